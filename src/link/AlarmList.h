@@ -1,0 +1,47 @@
+// CMainFrame::alarmList: the scanning-receiver alarms in force. Filled and emptied by the
+// event detection on the window thread, read by the polling worker to choose each frame's
+// alarm frequency. An entry is complete before its frequency becomes non-zero, and emptying
+// it only zeroes the frequency.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+namespace kestal {
+
+constexpr int AlarmListSize = 16000;
+
+struct AlarmListEntry {
+    std::uint8_t module;
+    std::uint8_t pad;
+    std::uint16_t frequency;  // coarse frequency, 0 = empty entry
+    std::uint32_t recordIndex;
+};
+static_assert(sizeof(AlarmListEntry) == 8);
+
+class AlarmList {
+public:
+    std::uint16_t Frequency(int i) const { return Ref(entries_[i].frequency).load(std::memory_order_acquire); }
+    std::uint8_t Module(int i) const { return Ref(entries_[i].module).load(std::memory_order_relaxed); }
+    std::uint32_t RecordIndex(int i) const { return Ref(entries_[i].recordIndex).load(std::memory_order_relaxed); }
+
+    void Set(int i, std::uint8_t module, std::uint16_t frequency, std::uint32_t recordIndex) {
+        Ref(entries_[i].frequency).store(0, std::memory_order_relaxed);
+        Ref(entries_[i].module).store(module, std::memory_order_relaxed);
+        Ref(entries_[i].recordIndex).store(recordIndex, std::memory_order_relaxed);
+        Ref(entries_[i].frequency).store(frequency, std::memory_order_release);
+    }
+    void Empty(int i) { Ref(entries_[i].frequency).store(0, std::memory_order_release); }
+    void Clear() {
+        for (int i = 0; i < AlarmListSize; ++i) Empty(i);
+    }
+
+private:
+    template <class T>
+    static std::atomic_ref<T> Ref(const T& field) {
+        return std::atomic_ref<T>(const_cast<T&>(field));
+    }
+    AlarmListEntry entries_[AlarmListSize]{};
+};
+
+}  // namespace kestal

@@ -1,0 +1,56 @@
+// Drawing as the panel and view algorithms assume it: solid fills, Rectangle outlines with
+// the current pen and a white fill, MoveTo/LineTo with the current pen, text at a top-left
+// point on an opaque white background. Right and bottom edges are exclusive.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace kestal {
+
+struct Color {
+    std::uint8_t r = 0, g = 0, b = 0;
+    bool operator==(const Color&) const = default;
+};
+
+namespace colors {
+inline constexpr Color Black{0, 0, 0};
+inline constexpr Color White{255, 255, 255};
+inline constexpr Color Red{255, 0, 0};
+inline constexpr Color Blue{0, 0, 255};
+inline constexpr Color Green{0, 128, 0};
+inline constexpr Color Brown{165, 42, 42};
+inline constexpr Color PanelBackground{176, 196, 222};
+}  // namespace colors
+
+struct Pen {
+    Color color = colors::Black;
+    int width = 1;
+    bool operator==(const Pen&) const = default;
+};
+
+// A font by face and pixel size; an empty face is the system font.
+struct Font {
+    std::string_view face;
+    int height = 0;
+    int width = 0;
+    bool bold = false;
+    bool operator==(const Font&) const = default;
+};
+
+class Canvas {
+public:
+    virtual ~Canvas() = default;
+    virtual int Width() const = 0;   // client area
+    virtual int Height() const = 0;
+    virtual void FillRect(int left, int top, int right, int bottom, Color color) = 0;
+    virtual void Rectangle(int left, int top, int right, int bottom) = 0;
+    virtual void MoveTo(int x, int y) = 0;
+    virtual void LineTo(int x, int y) = 0;
+    virtual void TextOut(int x, int y, std::string_view utf8) = 0;
+    virtual Color SetTextColor(Color color) = 0;  // returns the previous colour
+    virtual Pen SelectPen(Pen pen) = 0;           // returns the previous pen
+    virtual Font SelectFont(Font font) = 0;       // returns the previous font
+};
+
+}  // namespace kestal
