@@ -3,10 +3,19 @@
 // worker and must be queued to the window thread; all others come from the window thread.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "settings/SettingsBlock.h"
+
 namespace kestal {
+
+// What the first-run dialog shows and returns.
+struct FirstRunChoice {
+    int selectedEntry = -1;  // list entry: 0 is "2" ... 30 is "32"; -1 none
+    bool noShow = false;     // "Do not show this window again"
+};
 
 enum class MessageButtons { Ok, YesNo };
 enum class MessageIcon { None, Exclamation, Warning, Information, Error };
@@ -27,9 +36,19 @@ public:
         return MessageBox(text, AppTitle, MessageButtons::Ok, MessageIcon::Exclamation);
     }
 
-    // Panels (window thread).
+    // Panels and the main window (window thread). Rectangles are screen coordinates.
     virtual void ShowPanel(int module, bool visible) = 0;
     virtual void SetPanelTitle(int module, const std::string& title) = 0;
+    // spectrumLayout: the fixed 566 x 316 size at rect's top-left corner, without sizing border.
+    virtual void PlacePanel(int module, const Rect& rect, bool spectrumLayout) = 0;
+    virtual std::optional<Rect> PanelWindowRect(int module) const = 0;  // none while it has no window
+    virtual void PlaceMainWindow(const std::optional<Rect>& rect) = 0;   // none: maximised
+    virtual Rect MainWindowRect() const = 0;
+    virtual void RepaintView() = 0;  // the main view behind the panels
+
+    // The frame's two timers (500 ms and 1000 ms); they call CMainFrame::OnTimer1 and OnTimer2.
+    virtual void StartTimers() = 0;
+    virtual void StopTimers() = 0;
 
     // From the polling worker (any thread): queued to the window thread.
     virtual void RequestRepaint(int module) = 0;
@@ -43,6 +62,12 @@ public:
     virtual void ShowScanProgress() = 0;
     // The main window, or a panel in it, is the foreground window.
     virtual bool IsForeground() const = 0;
+
+    // Modal dialogs of the shell.
+    virtual bool RunFirstRunDialog(FirstRunChoice& choice) = 0;  // true on OK
+    virtual void ShowAboutDialog() = 0;
+    // The Open or Save As dialog with the filter "CFG files (*.cfg)"; none when cancelled.
+    virtual std::optional<std::string> ChooseSettingsFile(bool save) = 0;
 
     // Tray icon: false when there is no notification area (the console runs without one).
     virtual bool AddTrayIcon() = 0;

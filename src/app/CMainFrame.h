@@ -1,0 +1,128 @@
+// The main frame: owns everything that lives for the whole run and carries out every operator
+// command. The window system reaches it through this interface; it reaches the window system
+// through HostPort.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "app/Commands.h"
+#include "app/HostPort.h"
+#include "link/AlarmList.h"
+#include "link/CorrectionState.h"
+#include "link/ReportDecoder.h"
+#include "monitor/Canvas.h"
+#include "settings/SettingsBlock.h"
+
+namespace kestal {
+
+class CFTDI;
+class CDlgKestal;
+class EventLog;
+class LinkSupervision;
+class PanelSet;
+struct FrameClock;
+
+class CMainFrame {
+public:
+    // Construction: the driver library is loaded and the factory settings applied.
+    // screenHeight is the primary screen's height in pixels (the factory panel layout).
+    CMainFrame(HostPort& host, int screenHeight);
+    ~CMainFrame();
+    CMainFrame(const CMainFrame&) = delete;
+    CMainFrame& operator=(const CMainFrame&) = delete;
+
+    // Window creation: paths in workingDir, settings read, log counted, tray icon, first-run
+    // dialog, panels and timers, polling worker. Returns 0 to go on, -1 to stop.
+    int OnCreate(const std::string& workingDir);
+    // The orderly shutdown: every way of ending the program leads here.
+    void OnClose();
+
+    // Timer ticks: timer 1 every 500 ms, timer 2 every 1000 ms.
+    void OnTimer1();
+    void OnTimer2();
+
+    // Commands of the main menu and the tray menu.
+    bool IsCommandEnabled(int id) const;
+    bool IsCommandChecked(int id) const;
+    void OnCommand(int id);
+
+    // Panel windows.
+    void PaintPanel(int module, Canvas& canvas);  // one update pass
+    void OnPanelOK(int module);                   // Enter: out of service, hidden
+    void OnPanelCancel(int module);               // Escape: hidden, still in service
+    void OnPanelClick(int module);                // left or right button: alarm state cleared
+    void OnPanelMouseMove(int module, int x);
+    std::string PanelTitle(int module) const;
+
+    // The main view behind the panels.
+    void DrawView(Canvas& canvas);
+    void OnViewKey(char key);  // the three-digit key sequences of the service dialogs
+
+    // The link-error dialog ended: ok once polling runs again, otherwise "Abort  program".
+    void OnLinkErrorDialogClosed(bool ok);
+    std::int32_t LinkState() const;
+
+    // The operations behind the commands.
+    void CreatePanels();
+    void DestroyPanels();
+    void ScanModules();
+    void StartAdaptation();
+    void StartDetecting();
+    void ClearAdaptation();
+    void ConfirmClearAdaptation();
+    void TakeInactiveOffline();
+    void TakeAllOnline();
+    void ResetAlarms();
+    void RestoreDefaults();
+    void ShowStandardView();
+    void ShowSpectrumView();
+    void LoadSettings();
+    void SaveSettings();
+
+    SettingsBlock& Settings() { return settings_; }
+    const SettingsBlock& Settings() const { return settings_; }
+    CDlgKestal* Panel(int module);
+    EventLog& Log();
+    const std::string& ConfigPath() const { return configPath_; }
+    const std::string& LogPath() const { return logPath_; }
+    int TrayIcon() const { return trayIcon_; }
+    bool BlinkPhase() const { return blinkPhase_ != 0; }
+
+private:
+    void ChooseTrayIcon(bool adaptationFinished);
+    bool AdaptationFinished() const;
+    void CheckHighLevel();
+    void WriteSettings();
+    void StopWorker();
+
+    HostPort& host_;
+    int screenHeight_;
+    SettingsBlock settings_{};
+    std::unique_ptr<CFTDI> link_;
+    std::unique_ptr<PanelSet> panels_;
+    std::unique_ptr<EventLog> log_;
+    std::unique_ptr<LinkSupervision> supervision_;
+    std::thread workerThread_;
+
+    AlarmList alarmList_;
+    std::uint32_t alarmListCursor_ = 0;  // worker only
+    std::uint32_t alarmListAdds_ = 0;
+    std::atomic<std::int32_t> rangesToSend_{0};
+    CorrectionState correction_;
+    LinkDiagnostics diagnostics_;
+    std::atomic<std::int32_t> beepCycles_{0};
+
+    std::string configPath_;
+    std::string logPath_;
+    std::int32_t blinkPhase_ = 0;
+    std::int32_t highLevelCheckCountdown_ = 5;  // HighLevelCheckCountdown
+    std::int32_t trayFrame_ = 0;
+    int trayIcon_ = TrayAdapting;
+    bool created_ = false;
+};
+
+}  // namespace kestal

@@ -1,0 +1,54 @@
+#include "app/CommandLine.h"
+
+#include <cstdlib>
+#include <string_view>
+
+namespace kestal {
+
+CommandLine ParseCommandLine(int argc, char** argv) {
+    CommandLine cl;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--headless") {
+            cl.headless = true;
+        } else if (arg == "--help" || arg == "-h") {
+            cl.help = true;
+        } else if (arg == "--version") {
+            cl.version = true;
+        } else if (arg == "--link") {
+            if (i + 1 >= argc) {
+                cl.error = "option '--link' needs an argument";
+                break;
+            }
+            cl.link = argv[++i];
+        } else if (arg.starts_with("--link=")) {
+            cl.link = std::string(arg.substr(7));
+        } else {
+            cl.error = "unknown argument '" + std::string(arg) + "'";
+            break;
+        }
+    }
+    return cl;
+}
+
+void ApplyLinkChoice(const CommandLine& cl) {
+    if (!cl.link.empty()) ::setenv("KESTAL_LINK", cl.link.c_str(), 1);
+}
+
+std::string UsageText(const char* program) {
+    return std::string("Usage: ") + program +
+           " [--headless] [--link LINK]\n"
+           "Operator console of the RM 417 multi-zone radio-monitoring system.\n"
+           "\n"
+           "  --headless     run without a window: poll, detect, log and print events\n"
+           "  --link LINK    how to reach the base station: usb (default), tty, tty:PATH,\n"
+           "                 sim, sim:SCENARIO-FILE, unix:PATH (also from KESTAL_LINK)\n"
+           "  --help         show this help and exit\n"
+           "  --version      show the version and exit\n"
+           "\n"
+           "current.cfg and protocol.dat are kept in the working directory.\n";
+}
+
+std::string VersionText() { return "kestal 2.51\n"; }
+
+}  // namespace kestal

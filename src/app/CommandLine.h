@@ -1,0 +1,24 @@
+// The console's command line, shared by the window and the headless console.
+#pragma once
+
+#include <string>
+
+namespace kestal {
+
+struct CommandLine {
+    bool headless = false;
+    bool help = false;
+    bool version = false;
+    std::string link;   // --link LINK, empty: KESTAL_LINK or usb
+    std::string error;  // set when the arguments do not parse
+};
+
+CommandLine ParseCommandLine(int argc, char** argv);
+
+// Applies --link: the driver library takes the backend from KESTAL_LINK.
+void ApplyLinkChoice(const CommandLine& cl);
+
+std::string UsageText(const char* program);
+std::string VersionText();
+
+}  // namespace kestal
