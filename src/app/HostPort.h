@@ -43,7 +43,7 @@ public:
     virtual void PlacePanel(int module, const Rect& rect, bool spectrumLayout) = 0;
     virtual std::optional<Rect> PanelWindowRect(int module) const = 0;  // none while it has no window
     virtual void PlaceMainWindow(const std::optional<Rect>& rect) = 0;   // none: maximised
-    virtual Rect MainWindowRect() const = 0;
+    virtual std::optional<Rect> MainWindowRect() const = 0;           // none without a window
     virtual void RepaintView() = 0;  // the main view behind the panels
 
     // The frame's two timers (500 ms and 1000 ms); they call CMainFrame::OnTimer1 and OnTimer2.
@@ -76,6 +76,10 @@ public:
 
     // Ends the program the way closing the main window does.
     virtual void RequestClose() = 0;
+
+    // One line about a change of the link, of the mode, or an event opened or closed
+    // (the headless console prints it; a window may ignore it).
+    virtual void Notice(std::string_view line) { (void)line; }
 };
 
 }  // namespace kestal
