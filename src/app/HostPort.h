@@ -66,6 +66,8 @@ public:
     // Modal dialogs of the shell.
     virtual bool RunFirstRunDialog(FirstRunChoice& choice) = 0;  // true on OK
     virtual void ShowAboutDialog() = 0;
+    // The service dialogs opened by the view's key sequences (1 or 2).
+    virtual void OpenServiceDialog(int which) = 0;
     // The Open or Save As dialog with the filter "CFG files (*.cfg)"; none when cancelled.
     virtual std::optional<std::string> ChooseSettingsFile(bool save) = 0;
 
