@@ -47,12 +47,12 @@ void FinishCorrectionRequest(CorrectionState& correction, int moduleCount);
 // under the panel guard and the panel's lock, or skips the panel; showPanel(i) asks for the
 // panel to be shown.
 template <class WithPanel, class ShowPanel>
-void DecodeReports(ReportSlots& slots, int moduleCount, SettingsBlock& s, CorrectionState& correction,
+void DecodeReports(ReportSlots& reportSlots, int moduleCount, SettingsBlock& s, CorrectionState& correction,
                    LinkDiagnostics& diagnostics, WithPanel&& withPanel, ShowPanel&& showPanel) {
     for (int i = 0; i < moduleCount && i < MaxModules; ++i) {
         bool show = false;
         withPanel(i, [&](ReportValues& v) {
-            show = DecodeModuleReport(slots.slot[i], slots.slot[0], i, v, s, correction, diagnostics);
+            show = DecodeModuleReport(reportSlots.slot[i], reportSlots.slot[0], i, v, s, correction, diagnostics);
         });
         if (show) showPanel(i);
     }
