@@ -1,0 +1,46 @@
+#include "ui/CAboutDlg.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/Commands.h"
+#include "ui/TrayPictures.h"
+
+namespace kestal {
+
+CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("About RM 417 ..."));
+
+    auto* icon = new QLabel;
+    icon->setPixmap(QPixmap::fromImage(TrayPicture(TrayAdapting)));
+
+    auto* product =
+        new QLabel(QStringLiteral("RM417 Multi-Zonal Remote Radiomonitoring System Version 2.51"));
+    auto* contact =
+        new QLabel(QStringLiteral("Kestal console support\n"
+                                  "Technical service of the RM 417 system\n"
+                                  "support@kestal.example\n"
+                                  "Please quote the version above"));
+
+    auto* ok = new QPushButton(QStringLiteral("OK"));
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto* text = new QVBoxLayout;
+    text->addWidget(product);
+    text->addWidget(contact);
+    auto* top = new QHBoxLayout;
+    top->addWidget(icon, 0, Qt::AlignTop);
+    top->addLayout(text);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(buttons);
+}
+
+}  // namespace kestal

@@ -1,0 +1,38 @@
+#include "ui/Console.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "app/CMainFrame.h"
+
+namespace kestal {
+
+namespace {
+int PrimaryScreenHeight() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().height() : 768;
+}
+}  // namespace
+
+Console::Console() : frame_(std::make_unique<CMainFrame>(host_, PrimaryScreenHeight())) {
+    host_.SetFrame(frame_.get());
+    // SIGINT and SIGTERM end the run as the close box does: settings saved, log flushed.
+    QObject::connect(&signals_, &TerminationSignals::terminationRequested, &host_.Window(), &QWidget::close);
+}
+
+Console::~Console() {
+    // A frame that never closed (start-up failed, or the loop ended another way) still stops
+    // its worker and saves before it goes.
+    if (host_.Frame()) host_.Window().close();
+    host_.SetFrame(nullptr);
+}
+
+bool Console::Start(const std::string& workingDir) {
+    if (frame_->OnCreate(workingDir) != 0) return false;
+    // The start-up shows the window in its normal size, even when the panels' placement asked
+    // for it maximised.
+    host_.Window().showNormal();
+    return true;
+}
+
+}  // namespace kestal

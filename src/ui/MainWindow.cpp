@@ -1,0 +1,39 @@
+#include "ui/MainWindow.h"
+
+#include <QCloseEvent>
+#include <QMenuBar>
+
+namespace kestal {
+
+MainWindow::MainWindow(FrameSlot& slot, const CommandHandlers& commands, std::function<void()> onClose)
+    : view_(new ViewArea(slot)), onClose_(std::move(onClose)) {
+    setWindowTitle(QString::fromLatin1(WindowTitle));
+    for (const Menu& menu : MainMenu) {
+        QMenu* qmenu = menuBar()->addMenu(QString::fromUtf8(menu.title.data(), qsizetype(menu.title.size())));
+        FillCommandMenu(*qmenu, menu.items, commands);
+    }
+    setCentralWidget(view_);
+}
+
+QMenu* MainWindow::MenuTitled(const QString& title) const {
+    for (QAction* action : menuBar()->actions())
+        if (action->menu() && action->text() == title) return action->menu();
+    return nullptr;
+}
+
+void MainWindow::BringForward() {
+    if (isMinimized()) setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (!closed_) {
+        closed_ = true;
+        if (onClose_) onClose_();
+    }
+    event->accept();
+}
+
+}  // namespace kestal

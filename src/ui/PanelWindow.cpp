@@ -1,0 +1,101 @@
+#include "ui/PanelWindow.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "app/CMainFrame.h"
+#include "ui/QtCanvas.h"
+
+namespace kestal {
+
+namespace {
+constexpr Qt::WindowFlags PanelFlags = Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+}
+
+PanelView::PanelView(FrameSlot& slot, int module, QWidget* parent)
+    : QWidget(parent), slot_(slot), module_(module) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+}
+
+void PanelView::RequestPass() {
+    passDue_ = true;
+    update();
+}
+
+void PanelView::RunPass() {
+    passDue_ = false;
+    if (image_.size() != size()) image_ = QImage(size(), QImage::Format_RGB32);
+    image_.fill(Qt::white);
+    CMainFrame* frame = slot_.frame;
+    if (!frame) return;
+    QPainter painter(&image_);
+    QtCanvas canvas(painter, width(), height());
+    frame->PaintPanel(module_, canvas);
+    ++passCount_;
+}
+
+void PanelView::paintEvent(QPaintEvent*) {
+    if (passDue_ || image_.size() != size()) RunPass();
+    QPainter(this).drawImage(0, 0, image_);
+}
+
+void PanelView::resizeEvent(QResizeEvent* event) {
+    passDue_ = true;
+    QWidget::resizeEvent(event);
+}
+
+void PanelView::keyPressEvent(QKeyEvent* event) {
+    CMainFrame* frame = slot_.frame;
+    const int key = event->key();
+    if (frame && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        frame->OnPanelOK(module_);
+    } else if (frame && key == Qt::Key_Escape) {
+        frame->OnPanelCancel(module_);
+    } else {
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void PanelView::mousePressEvent(QMouseEvent* event) {
+    CMainFrame* frame = slot_.frame;
+    if (frame && (event->button() == Qt::LeftButton || event->button() == Qt::RightButton))
+        frame->OnPanelClick(module_);
+    QWidget::mousePressEvent(event);
+}
+
+void PanelView::mouseMoveEvent(QMouseEvent* event) {
+    if (CMainFrame* frame = slot_.frame) frame->OnPanelMouseMove(module_, event->position().toPoint().x());
+    QWidget::mouseMoveEvent(event);
+}
+
+PanelWindow::PanelWindow(FrameSlot& slot, int module, QWidget* parent)
+    : QMdiSubWindow(parent, PanelFlags), view_(new PanelView(slot, module)) {
+    setWidget(view_);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setMinimumSize(PanelMinimumSize);
+}
+
+void PanelWindow::SetSpectrumLayout(bool spectrum) {
+    if (spectrum == spectrum_) return;
+    spectrum_ = spectrum;
+    const bool wasVisible = isVisible();
+    if (spectrum) {
+        setWindowFlags(PanelFlags | Qt::MSWindowsFixedSizeDialogHint);
+        setFixedSize(SpectrumPanelSize);
+    } else {
+        setWindowFlags(PanelFlags);
+        setMinimumSize(PanelMinimumSize);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
+    setVisible(wasVisible);
+}
+
+void PanelWindow::closeEvent(QCloseEvent* event) {
+    event->ignore();  // panels leave only through Enter, Escape and the frame's commands
+}
+
+}  // namespace kestal

@@ -1,0 +1,122 @@
+#include "ui/QtCanvas.h"
+
+#include <QFontMetrics>
+#include <QString>
+#include <cstdlib>
+
+namespace kestal {
+
+namespace {
+
+QColor ToQColor(Color c) {
+    return QColor(c.r, c.g, c.b);
+}
+
+constexpr int SystemFontPixels = 13;
+
+}  // namespace
+
+QFont QtFontFor(const Font& font) {
+    QFont f;
+    if (font.face.empty()) {
+        f.setFamilies({QStringLiteral("DejaVu Sans")});
+        f.setPixelSize(SystemFontPixels);
+    } else {
+        // "Arial Cyr" is metric-compatible with Liberation Sans; dialog faces take DejaVu Sans.
+        const bool arial = font.face.starts_with("Arial");
+        f.setFamilies(arial ? QStringList{"Liberation Sans", "DejaVu Sans"}
+                            : QStringList{"DejaVu Sans", "Liberation Sans"});
+        f.setPixelSize(font.height > 0 ? font.height : SystemFontPixels);
+    }
+    f.setBold(font.bold);
+    f.setStyleHint(QFont::SansSerif);
+    return f;
+}
+
+QtCanvas::QtCanvas(QPainter& painter, int width, int height)
+    : painter_(painter), width_(width), height_(height), qfont_(QtFontFor(font_)) {
+    painter_.setRenderHint(QPainter::Antialiasing, false);
+    painter_.setFont(qfont_);
+}
+
+void QtCanvas::FillRect(int left, int top, int right, int bottom, Color color) {
+    if (right <= left || bottom <= top) return;
+    painter_.fillRect(QRect(left, top, right - left, bottom - top), ToQColor(color));
+}
+
+void QtCanvas::Rectangle(int left, int top, int right, int bottom) {
+    if (right <= left || bottom <= top) return;
+    const QColor pen = ToQColor(pen_.color);
+    const int w = pen_.width < 1 ? 1 : pen_.width;
+    painter_.fillRect(QRect(left, top, right - left, bottom - top), Qt::white);
+    // The outline lies inside the box, w pixels thick on each side.
+    painter_.fillRect(QRect(left, top, right - left, w), pen);
+    painter_.fillRect(QRect(left, bottom - w, right - left, w), pen);
+    painter_.fillRect(QRect(left, top, w, bottom - top), pen);
+    painter_.fillRect(QRect(right - w, top, w, bottom - top), pen);
+}
+
+void QtCanvas::MoveTo(int x, int y) {
+    penX_ = x;
+    penY_ = y;
+}
+
+void QtCanvas::LineTo(int x, int y) {
+    const QColor color = ToQColor(pen_.color);
+    if (pen_.width <= 1) {
+        // Bresenham from the current point, the end point left out.
+        int cx = penX_, cy = penY_;
+        const int dx = std::abs(x - cx), sx = cx < x ? 1 : -1;
+        const int dy = -std::abs(y - cy), sy = cy < y ? 1 : -1;
+        int err = dx + dy;
+        painter_.setPen(QPen(color, 1));
+        while (cx != x || cy != y) {
+            painter_.drawPoint(cx, cy);
+            const int e2 = 2 * err;
+            if (e2 >= dy) {
+                err += dy;
+                cx += sx;
+            }
+            if (e2 <= dx) {
+                err += dx;
+                cy += sy;
+            }
+        }
+    } else {
+        painter_.setPen(QPen(color, pen_.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter_.drawLine(penX_, penY_, x, y);
+    }
+    penX_ = x;
+    penY_ = y;
+}
+
+void QtCanvas::TextOut(int x, int y, std::string_view utf8) {
+    if (utf8.empty()) return;
+    const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    const QFontMetrics metrics(qfont_);
+    painter_.fillRect(QRect(x, y, metrics.horizontalAdvance(text), metrics.height()), Qt::white);
+    painter_.setPen(ToQColor(textColor_));
+    painter_.drawText(QPoint(x, y + metrics.ascent()), text);
+}
+
+Color QtCanvas::SetTextColor(Color color) {
+    const Color previous = textColor_;
+    textColor_ = color;
+    return previous;
+}
+
+Pen QtCanvas::SelectPen(Pen pen) {
+    const Pen previous = pen_;
+    pen_ = pen;
+    return previous;
+}
+
+Font QtCanvas::SelectFont(Font font) {
+    const Font previous = font_;
+    font_ = font;
+    qfont_ = QtFontFor(font_);
+    painter_.setFont(qfont_);
+    return previous;
+}
+
+}  // namespace kestal

@@ -1,0 +1,43 @@
+// Canvas over a QPainter, with the semantics the panel and view drawing assume: right and bottom
+// edges exclusive, Rectangle outlined with the current pen over a white fill, lines that leave out
+// their end point, text on an opaque white cell.
+#pragma once
+
+#include <QFont>
+#include <QPainter>
+
+#include "monitor/Canvas.h"
+
+namespace kestal {
+
+// The Qt font that stands for a face and pixel size the drawing code asks for.
+QFont QtFontFor(const Font& font);
+
+class QtCanvas final : public Canvas {
+  public:
+    QtCanvas(QPainter& painter, int width, int height);
+
+    int Width() const override { return width_; }
+    int Height() const override { return height_; }
+    void FillRect(int left, int top, int right, int bottom, Color color) override;
+    void Rectangle(int left, int top, int right, int bottom) override;
+    void MoveTo(int x, int y) override;
+    void LineTo(int x, int y) override;
+    void TextOut(int x, int y, std::string_view utf8) override;
+    Color SetTextColor(Color color) override;
+    Pen SelectPen(Pen pen) override;
+    Font SelectFont(Font font) override;
+
+  private:
+    QPainter& painter_;
+    int width_;
+    int height_;
+    Color textColor_ = colors::Black;
+    Pen pen_{};
+    Font font_{};
+    QFont qfont_;
+    int penX_ = 0;
+    int penY_ = 0;
+};
+
+}  // namespace kestal

@@ -1,0 +1,256 @@
+#include "ui/QtHost.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QLayout>
+
+#include "app/CMainFrame.h"
+#include "ui/CAboutDlg.h"
+#include "ui/CDlgFirst.h"
+#include "ui/CDlgProc.h"
+#include "ui/CDlgProc1.h"
+#include "ui/MessageBoxes.h"
+
+namespace kestal {
+
+namespace {
+
+constexpr QRect DefaultWindowGeometry{40, 40, 1024, 720};
+constexpr const char* SettingsFilter = "CFG files (*.cfg)";
+
+std::uint32_t Bit(int module) {
+    return std::uint32_t{1} << module;
+}
+
+}  // namespace
+
+QtHost::QtHost() {
+    commands_.isEnabled = [this](int id) { return slot_.frame && slot_.frame->IsCommandEnabled(id); };
+    commands_.isChecked = [this](int id) { return slot_.frame && slot_.frame->IsCommandChecked(id); };
+    commands_.run = [this](int id) {
+        if (slot_.frame) slot_.frame->OnCommand(id);
+    };
+    window_ = std::make_unique<MainWindow>(slot_, commands_, [this] { OnWindowClosing(); });
+    // A definite place and a laid-out window before anything is mapped to the screen, so that
+    // panels placed before the window shows keep their screen positions.
+    window_->setGeometry(DefaultWindowGeometry);
+    window_->ensurePolished();
+    if (QLayout* layout = window_->layout()) layout->activate();
+
+    FillCommandMenu(trayMenu_, TrayMenuItems, commands_);
+    tray_ = std::make_unique<CSystemTray>(trayMenu_, [this] {
+        window_->raise();
+        window_->activateWindow();
+    });
+
+    timer1_.setInterval(Timer1Ms);
+    timer2_.setInterval(Timer2Ms);
+    connect(&timer1_, &QTimer::timeout, this, [this] {
+        if (slot_.frame) slot_.frame->OnTimer1();
+    });
+    connect(&timer2_, &QTimer::timeout, this, [this] {
+        if (slot_.frame) slot_.frame->OnTimer2();
+    });
+}
+
+QtHost::~QtHost() {
+    slot_.frame = nullptr;
+    delete linkErrorDialog_;
+}
+
+PanelWindow* QtHost::Panel(int module) const {
+    return ValidModule(module) ? panels_[module] : nullptr;
+}
+
+PanelWindow& QtHost::EnsurePanel(int module) {
+    PanelWindow*& panel = panels_[module];
+    if (!panel) {
+        panel = new PanelWindow(slot_, module);
+        window_->View().addSubWindow(panel, panel->windowFlags());
+        panel->hide();
+    }
+    return *panel;
+}
+
+QPoint QtHost::ToScreen(QPoint viewPoint) const {
+    return window_->View().viewport()->mapToGlobal(viewPoint);
+}
+
+QPoint QtHost::FromScreen(QPoint screenPoint) const {
+    return window_->View().viewport()->mapFromGlobal(screenPoint);
+}
+
+void QtHost::OnWindowClosing() {
+    StopTimers();
+    if (CMainFrame* frame = slot_.frame) frame->OnClose();
+    slot_.frame = nullptr;
+    if (linkErrorDialog_) linkErrorDialog_->hide();
+    QMetaObject::invokeMethod(
+        qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+}
+
+Answer QtHost::MessageBox(std::string_view text, std::string_view caption, MessageButtons buttons,
+                          MessageIcon icon) {
+    return RunMessageBox(window_->isVisible() ? window_.get() : nullptr, text, caption, buttons, icon);
+}
+
+void QtHost::ShowPanel(int module, bool visible) {
+    if (!ValidModule(module)) return;
+    PanelWindow& panel = EnsurePanel(module);
+    if (visible && !panel.isVisible()) panel.View().RequestPass();
+    panel.setVisible(visible);
+}
+
+void QtHost::SetPanelTitle(int module, const std::string& title) {
+    if (!ValidModule(module)) return;
+    EnsurePanel(module).setWindowTitle(QString::fromStdString(title));
+}
+
+void QtHost::PlacePanel(int module, const Rect& rect, bool spectrumLayout) {
+    if (!ValidModule(module)) return;
+    PanelWindow& panel = EnsurePanel(module);
+    panel.SetSpectrumLayout(spectrumLayout);
+    const QPoint topLeft = FromScreen(QPoint(rect.left, rect.top));
+    if (spectrumLayout) {
+        panel.move(topLeft);
+    } else {
+        // Too small a rectangle snaps to the minimum size, keeping its top-left corner.
+        panel.setGeometry(QRect(topLeft, QSize(rect.right - rect.left, rect.bottom - rect.top)));
+    }
+}
+
+std::optional<Rect> QtHost::PanelWindowRect(int module) const {
+    const PanelWindow* panel = Panel(module);
+    if (!panel) return std::nullopt;
+    const QRect g = panel->geometry();
+    const QPoint topLeft = ToScreen(g.topLeft());
+    return Rect{topLeft.x(), topLeft.y(), topLeft.x() + g.width(), topLeft.y() + g.height()};
+}
+
+void QtHost::PlaceMainWindow(const std::optional<Rect>& rect) {
+    if (!rect) {
+        window_->setWindowState(window_->windowState() | Qt::WindowMaximized);
+        return;
+    }
+    // The panels keep their screen places while the window moves under them.
+    const QPoint before = ToScreen(QPoint(0, 0));
+    window_->setWindowState(window_->windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+    window_->setGeometry(QRect(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1)));
+    const QPoint shift = before - ToScreen(QPoint(0, 0));
+    if (shift.isNull()) return;
+    for (PanelWindow* panel : panels_)
+        if (panel) panel->move(panel->pos() + shift);
+}
+
+std::optional<Rect> QtHost::MainWindowRect() const {
+    const QRect g = window_->geometry();
+    return Rect{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+}
+
+void QtHost::RepaintView() {
+    window_->View().viewport()->update();
+}
+
+void QtHost::StartTimers() {
+    timer1_.start();
+    timer2_.start();
+}
+
+void QtHost::StopTimers() {
+    timer1_.stop();
+    timer2_.stop();
+}
+
+void QtHost::RequestRepaint(int module) {
+    if (!ValidModule(module)) return;
+    if (repaintMask_.fetch_or(Bit(module)) == 0)
+        QMetaObject::invokeMethod(this, &QtHost::RepaintRequested, Qt::QueuedConnection);
+}
+
+void QtHost::RepaintRequested() {
+    const std::uint32_t mask = repaintMask_.exchange(0);
+    for (int i = 0; i < MaxModules; ++i)
+        if ((mask & Bit(i)) && panels_[i]) panels_[i]->View().RequestPass();
+}
+
+void QtHost::RequestShowPanel(int module) {
+    if (!ValidModule(module)) return;
+    if (showMask_.fetch_or(Bit(module)) == 0)
+        QMetaObject::invokeMethod(this, &QtHost::ShowRequested, Qt::QueuedConnection);
+}
+
+void QtHost::ShowRequested() {
+    const std::uint32_t mask = showMask_.exchange(0);
+    if (!slot_.frame) return;
+    for (int i = 0; i < MaxModules; ++i)
+        if (mask & Bit(i)) ShowPanel(i, true);
+}
+
+void QtHost::PlayAlarmSound() {
+    QMetaObject::invokeMethod(
+        this, [this] { sound_.Play(); }, Qt::QueuedConnection);
+}
+
+void QtHost::ShowLinkErrorDialog() {
+    if (linkErrorDialog_) return;
+    auto* dialog = new CDlgProc1([this] { return slot_.frame ? slot_.frame->LinkState() : 0; },
+                                 window_->isVisible() ? window_.get() : nullptr);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::finished, this, [this](int result) {
+        if (slot_.frame) slot_.frame->OnLinkErrorDialogClosed(result == QDialog::Accepted);
+    });
+    linkErrorDialog_ = dialog;
+    dialog->show();
+}
+
+void QtHost::ShowScanProgress() {
+    CDlgProc dialog(window_.get());
+    dialog.exec();
+}
+
+bool QtHost::IsForeground() const {
+    const QWidget* active = QApplication::activeWindow();
+    return active && active == window_.get();
+}
+
+bool QtHost::RunFirstRunDialog(FirstRunChoice& choice) {
+    CDlgFirst dialog(choice);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    choice = dialog.Choice();
+    return true;
+}
+
+void QtHost::ShowAboutDialog() {
+    CAboutDlg dialog(window_.get());
+    dialog.exec();
+}
+
+// The service dialogs are not part of this console yet: the key sequences open nothing.
+void QtHost::OpenServiceDialog(int) {}
+
+std::optional<std::string> QtHost::ChooseSettingsFile(bool save) {
+    const QString filter = QString::fromLatin1(SettingsFilter);
+    const QString path = save ? QFileDialog::getSaveFileName(window_.get(), QString(), QString(), filter)
+                              : QFileDialog::getOpenFileName(window_.get(), QString(), QString(), filter);
+    if (path.isEmpty()) return std::nullopt;
+    return QFile::encodeName(path).toStdString();
+}
+
+bool QtHost::AddTrayIcon() {
+    return tray_->AddTrayIcon(TrayAdapting);
+}
+
+void QtHost::SetTrayIcon(int icon) {
+    tray_->SetTrayIcon(icon);
+}
+
+void QtHost::RemoveTrayIcon() {
+    tray_->RemoveTrayIcon();
+}
+
+void QtHost::RequestClose() {
+    QMetaObject::invokeMethod(window_.get(), &QWidget::close, Qt::QueuedConnection);
+}
+
+}  // namespace kestal

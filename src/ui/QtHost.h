@@ -1,0 +1,99 @@
+// The Qt host of the main frame: windows, panels, timers, dialogs, tray icon and sound, as the
+// engine asks for them. Requests of the polling worker are queued to the window thread; repaint
+// requests are gathered so that one burst gives one repaint per panel.
+#pragma once
+
+#include <QMenu>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "app/HostPort.h"
+#include "settings/SettingsBlock.h"
+#include "ui/AlarmSound.h"
+#include "ui/CSystemTray.h"
+#include "ui/FrameSlot.h"
+#include "ui/MainWindow.h"
+#include "ui/PanelWindow.h"
+
+namespace kestal {
+
+class CDlgProc1;
+
+class QtHost final : public QObject, public HostPort {
+    Q_OBJECT
+  public:
+    static constexpr int Timer1Ms = 500;
+    static constexpr int Timer2Ms = 1000;
+
+    QtHost();
+    ~QtHost() override;
+
+    // The frame the windows talk to; null detaches them.
+    void SetFrame(CMainFrame* frame) { slot_.frame = frame; }
+    CMainFrame* Frame() const { return slot_.frame; }
+
+    MainWindow& Window() { return *window_; }
+    CSystemTray& Tray() { return *tray_; }
+    QMenu& TrayMenu() { return trayMenu_; }
+    PanelWindow* Panel(int module) const;  // null until the frame first placed or showed it
+    bool TimersRunning() const { return timer1_.isActive(); }
+
+    // Screen coordinates, mapped to and from the main view behind the panels.
+    QPoint ToScreen(QPoint viewPoint) const;
+    QPoint FromScreen(QPoint screenPoint) const;
+
+    // HostPort
+    Answer MessageBox(std::string_view text, std::string_view caption, MessageButtons buttons,
+                      MessageIcon icon) override;
+    void ShowPanel(int module, bool visible) override;
+    void SetPanelTitle(int module, const std::string& title) override;
+    void PlacePanel(int module, const Rect& rect, bool spectrumLayout) override;
+    std::optional<Rect> PanelWindowRect(int module) const override;
+    void PlaceMainWindow(const std::optional<Rect>& rect) override;
+    std::optional<Rect> MainWindowRect() const override;
+    void RepaintView() override;
+    void StartTimers() override;
+    void StopTimers() override;
+    void RequestRepaint(int module) override;
+    void RequestShowPanel(int module) override;
+    void PlayAlarmSound() override;
+    void ShowLinkErrorDialog() override;
+    void ShowScanProgress() override;
+    bool IsForeground() const override;
+    bool RunFirstRunDialog(FirstRunChoice& choice) override;
+    void ShowAboutDialog() override;
+    void OpenServiceDialog(int which) override;
+    std::optional<std::string> ChooseSettingsFile(bool save) override;
+    bool AddTrayIcon() override;
+    void SetTrayIcon(int icon) override;
+    void RemoveTrayIcon() override;
+    void RequestClose() override;
+
+  private:
+    static bool ValidModule(int module) { return module >= 0 && module < MaxModules; }
+    PanelWindow& EnsurePanel(int module);
+    void OnWindowClosing();
+    void RepaintRequested();
+    void ShowRequested();
+
+    FrameSlot slot_;
+    CommandHandlers commands_;
+    std::unique_ptr<MainWindow> window_;
+    QMenu trayMenu_;
+    std::unique_ptr<CSystemTray> tray_;
+    std::array<PanelWindow*, MaxModules> panels_{};
+    QTimer timer1_;
+    QTimer timer2_;
+    AlarmSound sound_;
+    QPointer<CDlgProc1> linkErrorDialog_;
+
+    std::atomic<std::uint32_t> repaintMask_{0};
+    std::atomic<std::uint32_t> showMask_{0};
+};
+
+}  // namespace kestal
