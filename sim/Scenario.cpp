@@ -1,0 +1,216 @@
+#include "sim/Scenario.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+namespace kestal::sim {
+
+namespace {
+
+constexpr int MaxModuleIndex = 31;
+constexpr double MaxSeconds = 7 * 24 * 3600.0;
+
+// The words of one line, comment removed.
+std::vector<std::string_view> Words(std::string_view line) {
+    if (auto hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+    std::vector<std::string_view> words;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+        std::size_t start = i;
+        while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+        if (i > start) words.push_back(line.substr(start, i - start));
+    }
+    return words;
+}
+
+bool ToInt(std::string_view word, int low, int high, int& out) {
+    if (!word.empty() && word.front() == '+') word.remove_prefix(1);
+    int v = 0;
+    auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
+    if (ec != std::errc() || end != word.data() + word.size() || word.empty()) return false;
+    if (v < low || v > high) return false;
+    out = v;
+    return true;
+}
+
+bool ToDouble(std::string_view word, double low, double high, double& out) {
+    double v = 0;
+    auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
+    if (ec != std::errc() || end != word.data() + word.size() || word.empty()) return false;
+    if (!std::isfinite(v) || v < low || v > high) return false;
+    out = v;
+    return true;
+}
+
+Millis ToMillis(double seconds) {
+    return static_cast<Millis>(std::llround(seconds * 1000.0));
+}
+
+bool ParseIdent(std::string_view word, Ident& ident) {
+    static constexpr std::pair<std::string_view, Ident> names[] = {{"none", Ident::None},
+                                                                   {"dect", Ident::Dect},
+                                                                   {"gsm", Ident::Gsm},
+                                                                   {"bt", Ident::Bluetooth},
+                                                                   {"wlan", Ident::Wlan}};
+    for (auto [name, value] : names) {
+        if (word == name) {
+            ident = value;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The COMMAND of an `at` line; an empty result means it parsed.
+std::string ParseCommand(const std::vector<std::string_view>& w, ScenarioEvent& e) {
+    const std::string_view cmd = w[0];
+    const std::size_t n = w.size();
+    auto module = [&]() -> bool { return n >= 2 && ToInt(w[1], 0, MaxModuleIndex, e.module); };
+
+    if (cmd == "dc" || cmd == "ac") {
+        e.kind = cmd == "dc" ? EventKind::RaiseDc : EventKind::RaiseAc;
+        if (n != 3 || !module() || !ToInt(w[2], 0, 255, e.value))
+            return "expected '" + std::string(cmd) + " M +QDB'";
+        return {};
+    }
+    if (cmd == "ident") {
+        e.kind = EventKind::SetIdent;
+        if (n != 3 || !module() || !ParseIdent(w[2], e.ident))
+            return "expected 'ident M dect|gsm|bt|wlan|none'";
+        return {};
+    }
+    if (cmd == "signal") {
+        if (n == 3 && module() && w[2] == "off") {
+            e.kind = EventKind::SignalOff;
+            return {};
+        }
+        e.kind = EventKind::SignalOn;
+        if (n != 7 || !module() || !ToDouble(w[2], 70.0, 1200.0, e.mhz) || w[3] != "width" ||
+            !ToInt(w[4], 1, 255, e.width) || w[5] != "level" || !ToInt(w[6], 0, 255, e.level))
+            return "expected 'signal M MHZ width W level L' or 'signal M off'";
+        return {};
+    }
+    if (cmd == "lost" || cmd == "back" || cmd == "mains") {
+        e.kind = cmd == "lost" ? EventKind::Lost : cmd == "back" ? EventKind::Back : EventKind::Mains;
+        if (n != 2 || !module()) return "expected '" + std::string(cmd) + " M'";
+        return {};
+    }
+    if (cmd == "battery") {
+        e.kind = EventKind::Battery;
+        if (n != 3 || !module() || !ToInt(w[2], 0, 254, e.value))
+            return "expected 'battery M CODE' (0 to 254)";
+        return {};
+    }
+    if (cmd == "fault") {
+        const std::string_view what = n >= 2 ? w[1] : std::string_view{};
+        if (what == "disconnect" || what == "stall") {
+            e.kind = what == "disconnect" ? EventKind::Disconnect : EventKind::Stall;
+            double s = 0;
+            if (n != 3 || !ToDouble(w[2], 0.0, MaxSeconds, s))
+                return "expected 'fault " + std::string(what) + " SECONDS'";
+            e.length = ToMillis(s);
+            return {};
+        }
+        if (what == "short" || what == "noterm") {
+            e.kind = what == "short" ? EventKind::Short : EventKind::NoTerm;
+            if (n != 2) return "expected 'fault " + std::string(what) + "'";
+            return {};
+        }
+        if (what == "garbage") {
+            e.kind = EventKind::Garbage;
+            if (n != 3 || !ToInt(w[2], 1, 65536, e.value)) return "expected 'fault garbage N' (1 to 65536)";
+            return {};
+        }
+        return "unknown fault '" + std::string(what) + "'";
+    }
+    return "unknown command '" + std::string(cmd) + "'";
+}
+
+}  // namespace
+
+ScenarioResult ParseScenario(std::string_view text) {
+    ScenarioResult result;
+    Scenario& s = result.scenario;
+    int lineNumber = 0;
+    auto fail = [&](const std::string& what) {
+        result.error = "line " + std::to_string(lineNumber) + ": " + what;
+        return result;
+    };
+    std::size_t pos = 0;
+    while (pos <= text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        ++lineNumber;
+        const auto w = Words(text.substr(pos, end - pos));
+        pos = end + 1;
+        if (w.empty()) continue;
+
+        const std::string_view key = w[0];
+        if (key == "modules") {
+            if (w.size() != 2 || !ToInt(w[1], 0, 32, s.modules))
+                return fail("expected 'modules N' (0 to 32)");
+        } else if (key == "cycle-ms") {
+            if (w.size() != 2 || !ToInt(w[1], 1, 60000, s.cycleMs))
+                return fail("expected 'cycle-ms MS' (1 to 60000)");
+        } else if (key == "adapt-s") {
+            if (w.size() != 2 || !ToInt(w[1], 0, 3600, s.adaptS))
+                return fail("expected 'adapt-s SECONDS' (0 to 3600)");
+        } else if (key == "at") {
+            double seconds = 0;
+            if (w.size() < 3 || !ToDouble(w[1], 0.0, MaxSeconds, seconds))
+                return fail("expected 'at SECONDS COMMAND'");
+            ScenarioEvent e;
+            e.at = ToMillis(seconds);
+            e.line = lineNumber;
+            if (auto error = ParseCommand({w.begin() + 2, w.end()}, e); !error.empty()) return fail(error);
+            s.events.push_back(e);
+        } else {
+            return fail("unknown line '" + std::string(key) + "'");
+        }
+    }
+    std::stable_sort(s.events.begin(), s.events.end(),
+                     [](const ScenarioEvent& a, const ScenarioEvent& b) { return a.at < b.at; });
+    result.ok = true;
+    return result;
+}
+
+ScenarioResult LoadScenario(const std::string& path) {
+    std::ifstream file(path);
+    if (!file) {
+        ScenarioResult result;
+        result.error = "cannot read " + path;
+        return result;
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    return ParseScenario(text.str());
+}
+
+std::string_view DemoScenarioText() {
+    return R"(# The demonstration station: four modules and what happens around them.
+modules 4
+cycle-ms 500
+adapt-s 10
+at 8 ident 1 gsm                           # a GSM base station in the zone of module 2
+at 8 dc 1 +10
+at 30 lost 3                               # module 4 goes silent ...
+at 52 back 3                               # ... and comes back
+at 80 signal 0 433.9 width 3 level 170     # a transmitter in the zone of module 1
+at 84 ident 2 dect                         # a DECT handset carried past module 3
+at 84 dc 2 +40
+at 100 signal 0 off
+at 104 dc 2 +0
+at 104 ident 2 none
+at 110 battery 3 180                       # module 4 now runs on its battery
+)";
+}
+
+Scenario DemoScenario() {
+    return ParseScenario(DemoScenarioText()).scenario;
+}
+
+}  // namespace kestal::sim

@@ -1,0 +1,31 @@
+// The command line of kestal-sim.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kestal::sim {
+
+struct SimOptions {
+    std::string scenarioFile;
+    std::optional<int> modules;
+    std::optional<int> cycleMs;
+    std::optional<double> durationS;
+    std::string traceFile;
+    bool pty = false;
+    std::string ptyLink;
+    std::string unixPath;
+    bool help = false;
+};
+
+struct OptionsResult {
+    bool ok = false;
+    SimOptions options;
+    std::string error;
+};
+
+OptionsResult ParseOptions(const std::vector<std::string>& args);
+const char* UsageText();
+
+}  // namespace kestal::sim

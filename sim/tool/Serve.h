@@ -1,0 +1,17 @@
+// The loop of kestal-sim: carries bytes between a console port and the station, on the monotonic clock.
+#pragma once
+
+#include <atomic>
+#include <string>
+
+#include "sim/BaseStation.h"
+#include "tool/ConsolePort.h"
+
+namespace kestal::sim {
+
+Millis MonotonicMs();
+
+// Runs until `endAt` (monotonic ms) or until `stop` is set; returns the process's exit status.
+int Serve(BaseStation& station, ConsolePort& port, Millis endAt, const std::atomic<bool>& stop);
+
+}  // namespace kestal::sim
