@@ -44,3 +44,6 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
 }
 
 }  // namespace kestal
+
+// Its meta-object lives beside it, so that a program linking one window takes no other.
+#include "moc_CAboutDlg.cpp"

@@ -51,3 +51,6 @@ FirstRunChoice CDlgFirst::Choice() const {
 }
 
 }  // namespace kestal
+
+// Its meta-object lives beside it, so that a program linking one window takes no other.
+#include "moc_CDlgFirst.cpp"

@@ -34,3 +34,6 @@ void CDlgProc::keyPressEvent(QKeyEvent* event) {
 }
 
 }  // namespace kestal
+
+// Its meta-object lives beside it, so that a program linking one window takes no other.
+#include "moc_CDlgProc.cpp"

@@ -41,3 +41,6 @@ void CDlgProc1::CheckLink() {
 }
 
 }  // namespace kestal
+
+// Its meta-object lives beside it, so that a program linking one window takes no other.
+#include "moc_CDlgProc1.cpp"

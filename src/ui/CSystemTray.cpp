@@ -51,3 +51,6 @@ void CSystemTray::HandleActivation(QSystemTrayIcon::ActivationReason reason) {
 }
 
 }  // namespace kestal
+
+// Its meta-object lives beside it, so that a program linking one window takes no other.
+#include "moc_CSystemTray.cpp"

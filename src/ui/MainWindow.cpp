@@ -37,3 +37,6 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 }  // namespace kestal
+
+// Its meta-object lives beside it, so that a program linking one window takes no other.
+#include "moc_MainWindow.cpp"

@@ -99,3 +99,6 @@ void PanelWindow::closeEvent(QCloseEvent* event) {
 }
 
 }  // namespace kestal
+
+// Its meta-object lives beside it, so that a program linking one window takes no other.
+#include "moc_PanelWindow.cpp"

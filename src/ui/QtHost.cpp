@@ -254,3 +254,6 @@ void QtHost::RequestClose() {
 }
 
 }  // namespace kestal
+
+// Its meta-object lives beside it, so that a program linking one window takes no other.
+#include "moc_QtHost.cpp"

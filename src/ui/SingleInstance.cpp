@@ -44,3 +44,6 @@ void SingleInstance::Accept() {
 }
 
 }  // namespace kestal
+
+// Its meta-object lives beside it, so that a program linking one window takes no other.
+#include "moc_SingleInstance.cpp"

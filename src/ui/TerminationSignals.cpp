@@ -45,3 +45,6 @@ TerminationSignals::~TerminationSignals() {
 }
 
 }  // namespace kestal
+
+// Its meta-object lives beside it, so that a program linking one window takes no other.
+#include "moc_TerminationSignals.cpp"

@@ -36,3 +36,6 @@ void ViewArea::keyPressEvent(QKeyEvent* event) {
 }
 
 }  // namespace kestal
+
+// Its meta-object lives beside it, so that a program linking one window takes no other.
+#include "moc_ViewArea.cpp"

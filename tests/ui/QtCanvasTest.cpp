@@ -1,0 +1,165 @@
+// The canvas keeps the drawing semantics the panels rely on, down to the pixel.
+#include <QImage>
+#include <QPainter>
+#include <QtTest>
+
+#include "ui/QtCanvas.h"
+
+using namespace kestal;
+
+namespace {
+
+const QRgb White = qRgb(255, 255, 255);
+const QRgb Black = qRgb(0, 0, 0);
+const QRgb RedPixel = qRgb(255, 0, 0);
+
+// A white image drawn on through a QtCanvas.
+struct Surface {
+    QImage image{40, 30, QImage::Format_RGB32};
+    Surface() { image.fill(Qt::white); }
+    template <class Fn>
+    void Draw(Fn&& fn) {
+        QPainter painter(&image);
+        QtCanvas canvas(painter, image.width(), image.height());
+        fn(canvas);
+    }
+    QRgb At(int x, int y) const { return image.pixel(x, y); }
+};
+
+}  // namespace
+
+class QtCanvasTest : public QObject {
+    Q_OBJECT
+  private Q_SLOTS:
+    void fillRectLeavesOutRightAndBottomEdges() {
+        Surface s;
+        s.Draw([](Canvas& c) { c.FillRect(5, 6, 10, 9, colors::PanelBackground); });
+        const QRgb bg = qRgb(176, 196, 222);
+        QCOMPARE(s.At(5, 6), bg);
+        QCOMPARE(s.At(9, 8), bg);
+        QCOMPARE(s.At(10, 8), White);
+        QCOMPARE(s.At(9, 9), White);
+        QCOMPARE(s.At(4, 6), White);
+    }
+
+    void emptyOrInvertedRectanglesDrawNothing() {
+        Surface s;
+        s.Draw([](Canvas& c) {
+            c.FillRect(5, 5, 5, 10, colors::Red);
+            c.FillRect(8, 8, 6, 6, colors::Red);
+            c.Rectangle(12, 12, 12, 20);
+        });
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x) QCOMPARE(s.At(x, y), White);
+    }
+
+    void rectangleIsOutlinedWithThePenOverAWhiteFill() {
+        Surface s;
+        s.Draw([](Canvas& c) {
+            c.FillRect(0, 0, 40, 30, colors::Blue);
+            c.Rectangle(10, 5, 20, 15);
+        });
+        QCOMPARE(s.At(10, 5), Black);   // corner
+        QCOMPARE(s.At(19, 14), Black);  // last pixel inside the box
+        QCOMPARE(s.At(19, 10), Black);  // right edge at right - 1
+        QCOMPARE(s.At(15, 14), Black);  // bottom edge at bottom - 1
+        QCOMPARE(s.At(15, 10), White);  // interior filled white
+        QCOMPARE(s.At(20, 10), qRgb(0, 0, 255));
+        QCOMPARE(s.At(15, 15), qRgb(0, 0, 255));
+    }
+
+    void linesLeaveOutTheirEndPointAndUseTheSelectedPen() {
+        Surface s;
+        s.Draw([](Canvas& c) {
+            c.SelectPen(Pen{colors::Red, 1});
+            c.MoveTo(2, 3);
+            c.LineTo(12, 3);
+            c.LineTo(12, 10);
+        });
+        QCOMPARE(s.At(2, 3), RedPixel);
+        QCOMPARE(s.At(11, 3), RedPixel);
+        QCOMPARE(s.At(12, 3), RedPixel);  // start of the second line
+        QCOMPARE(s.At(12, 9), RedPixel);
+        QCOMPARE(s.At(12, 10), White);  // end point left out
+        QCOMPARE(s.At(1, 3), White);
+    }
+
+    void diagonalLineAndWidePen() {
+        Surface s;
+        s.Draw([](Canvas& c) {
+            c.MoveTo(0, 0);
+            c.LineTo(10, 10);
+            c.SelectPen(Pen{colors::Red, 5});
+            c.MoveTo(20, 5);
+            c.LineTo(35, 25);
+        });
+        for (int i = 0; i < 10; ++i) QCOMPARE(s.At(i, i), Black);
+        QCOMPARE(s.At(10, 10), White);
+        QCOMPARE(s.At(27, 15), RedPixel);  // on the wide line
+        QCOMPARE(s.At(29, 15), RedPixel);  // two pixels beside its centre
+        QCOMPARE(s.At(35, 5), White);
+    }
+
+    void textIsWrittenOnAnOpaqueWhiteCellInTheTextColour() {
+        Surface s;
+        s.image = QImage(120, 30, QImage::Format_RGB32);
+        s.image.fill(qRgb(176, 196, 222));
+        s.Draw([](Canvas& c) {
+            const Color previous = c.SetTextColor(colors::Red);
+            QCOMPARE(previous, colors::Black);
+            c.TextOut(4, 5, "GSM");
+        });
+        int red = 0, white = 0, background = 0;
+        for (int y = 5; y < 18; ++y)
+            for (int x = 4; x < 30; ++x) {
+                const QColor px(s.At(x, y));
+                if (px.red() > 200 && px.green() < 80) ++red;
+                if (s.At(x, y) == White) ++white;
+                if (s.At(x, y) == qRgb(176, 196, 222)) ++background;
+            }
+        QVERIFY(red > 10);
+        QVERIFY(white > 50);
+        QCOMPARE(background, 0);                    // the cell hides what was below
+        QCOMPARE(s.At(3, 8), qRgb(176, 196, 222));  // left of the text nothing changed
+        QCOMPARE(s.At(60, 8), qRgb(176, 196, 222));
+    }
+
+    void selectionsReturnWhatWasSelectedBefore() {
+        Surface s;
+        s.Draw([](Canvas& c) {
+            QCOMPARE(c.Width(), 40);
+            QCOMPARE(c.Height(), 30);
+            QCOMPARE(c.SelectPen(Pen{colors::Green, 2}), (Pen{colors::Black, 1}));
+            QCOMPARE(c.SelectPen(Pen{}), (Pen{colors::Green, 2}));
+            const Font arial{"Arial Cyr", 14, 6, false};
+            QCOMPARE(c.SelectFont(arial), Font{});
+            QCOMPARE(c.SelectFont(Font{}), arial);
+            QCOMPARE(c.SetTextColor(colors::Blue), colors::Black);
+            QCOMPARE(c.SetTextColor(colors::Black), colors::Blue);
+        });
+    }
+
+    void fontsMapToTheInstalledFaces_data() {
+        QTest::addColumn<QString>("face");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<int>("pixels");
+        QTest::newRow("system font") << "" << 0 << "DejaVu Sans" << 13;
+        QTest::newRow("Arial Cyr") << "Arial Cyr" << 14 << "Liberation Sans" << 14;
+        QTest::newRow("MS Shell Dlg") << "MS Shell Dlg" << 11 << "DejaVu Sans" << 11;
+    }
+    void fontsMapToTheInstalledFaces() {
+        QFETCH(QString, face);
+        QFETCH(int, height);
+        QFETCH(QString, family);
+        QFETCH(int, pixels);
+        const QByteArray utf8 = face.toUtf8();
+        const QFont f = QtFontFor(Font{std::string_view(utf8.constData(), utf8.size()), height, 0, false});
+        QCOMPARE(f.families().value(0), family);
+        QCOMPARE(f.pixelSize(), pixels);
+        QCOMPARE(QFontInfo(f).family(), family);  // the face is installed and taken
+    }
+};
+
+QTEST_MAIN(QtCanvasTest)
+#include "QtCanvasTest.moc"
