@@ -1,0 +1,331 @@
+// The windowed console over the real main frame: first run, menus and their rules, panels and
+// the view switch, the tray picture, the pixels of a panel, a second start, and the close.
+#include <QApplication>
+#include <QComboBox>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <csignal>
+
+#include "app/CMainFrame.h"
+#include "monitor/CDlgKestal.h"
+#include "settings/ConfigFile.h"
+#include "settings/FactorySettings.h"
+#include "ui/CDlgFirst.h"
+#include "ui/Console.h"
+#include "ui/SingleInstance.h"
+#include "ui/TrayPictures.h"
+
+using namespace kestal;
+
+namespace {
+
+constexpr int ScreenHeight = 768;
+
+// A current.cfg in dir: the factory settings with the first-run dialog turned off, then edited.
+void WriteConfig(const QTemporaryDir& dir, const std::function<void(SettingsBlock&)>& edit = {}) {
+    SettingsBlock s{};
+    FactorySettings(s, ScreenHeight, [] {});
+    s.firstRunDone = 1;
+    s.firstRunNoShow = 1;
+    if (edit) edit(s);
+    QVERIFY(WriteSettingsFile(dir.filePath("current.cfg").toStdString(), s));
+}
+
+// A started console whose link stays closed: its timers are stopped, so that nothing but the
+// test changes the panels.
+std::unique_ptr<Console> StartQuiet(const QTemporaryDir& dir) {
+    auto console = std::make_unique<Console>();
+    if (!console->Start(dir.path().toStdString())) return nullptr;
+    console->Host().StopTimers();
+    return console;
+}
+
+QAction* MenuCommand(MainWindow& window, const char* menu, int id) {
+    QMenu* m = window.MenuTitled(QString::fromLatin1(menu));
+    return m ? FindCommand(*m, id) : nullptr;
+}
+
+// Opens the menu the way the operator does, so that its rules are asked.
+QAction* OpenedCommand(MainWindow& window, const char* menu, int id) {
+    QMenu* m = window.MenuTitled(QString::fromLatin1(menu));
+    Q_EMIT m->aboutToShow();
+    return FindCommand(*m, id);
+}
+
+// Answers the first-run dialog once it is up: the entry to select, then OK.
+void AnswerFirstRun(int entry, int* shownEntry) {
+    QTimer::singleShot(0, [=] {
+        auto* dlg = qobject_cast<CDlgFirst*>(QApplication::activeModalWidget());
+        QVERIFY(dlg);
+        *shownEntry = dlg->ModuleList().currentIndex();
+        if (entry != -2) dlg->ModuleList().setCurrentIndex(entry);
+        for (QPushButton* b : dlg->findChildren<QPushButton*>())
+            if (b->text() == "OK") b->click();
+    });
+}
+
+int Offline(const SettingsBlock& s) {
+    int n = 0;
+    for (int i = 0; i < MaxModules; ++i) n += s.moduleOffline[i] != 0;
+    return n;
+}
+
+}  // namespace
+
+class ConsoleTest : public QObject {
+    Q_OBJECT
+  private Q_SLOTS:
+    void firstRunWithFiveModules() {
+        QTemporaryDir dir;
+        int shown = -3;
+        AnswerFirstRun(3, &shown);  // "5"
+        auto console = StartQuiet(dir);
+        QVERIFY(console);
+        QCOMPARE(shown, 0);  // no current.cfg: the default count of 2
+        const SettingsBlock& s = console->Frame().Settings();
+        QCOMPARE(int(s.moduleCount), 5);
+        QCOMPARE(Offline(s), 27);
+        for (int i = 0; i < 5; ++i) QCOMPARE(s.moduleOffline[i], 0);
+        QCOMPARE(s.firstRunDone, 1);
+    }
+
+    void firstRunWithAStoredCountOfOneSelectsNothing() {
+        QTemporaryDir dir;
+        WriteConfig(dir, [](SettingsBlock& s) {
+            s.firstRunDone = 0;
+            s.firstRunNoShow = 0;
+            s.moduleCount = 1;
+        });
+        int shown = -3;
+        AnswerFirstRun(-2, &shown);  // OK as shown
+        auto console = StartQuiet(dir);
+        QVERIFY(console);
+        QCOMPARE(shown, -1);
+        QCOMPARE(int(console->Frame().Settings().moduleCount), 1);
+    }
+
+    void windowTitleMenusAndTheirRules() {
+        QTemporaryDir dir;
+        WriteConfig(dir, [](SettingsBlock& s) { s.autoResetAlarm = 0; });
+        auto console = StartQuiet(dir);
+        QVERIFY(console);
+        MainWindow& window = console->Host().Window();
+        CMainFrame& frame = console->Frame();
+        QCOMPARE(
+            window.windowTitle(),
+            QString("RM 417 Ver.2.5 - Software for the RM 417 Multi-Zonal Remote Radiomonitoring System"));
+
+        // No module offline: "Take inactive modules online" is greyed; one offline enables it.
+        QVERIFY(!OpenedCommand(window, "Control", ID_TAKE_ALL_ONLINE)->isEnabled());
+        Shared(frame.Settings().moduleOffline[7]).store(1);
+        QVERIFY(OpenedCommand(window, "Control", ID_TAKE_ALL_ONLINE)->isEnabled());
+
+        // The mode commands reach the frame, and the check marks follow the mode.
+        MenuCommand(window, "Mode", ID_DETECTING)->trigger();
+        QCOMPARE(int(frame.Settings().modeFlags), int(ModeDetecting));
+        QVERIFY(OpenedCommand(window, "Mode", ID_DETECTING)->isChecked());
+        QVERIFY(!OpenedCommand(window, "Mode", ID_ADAPTATION)->isChecked());
+        MenuCommand(window, "Mode", ID_ADAPTATION)->trigger();
+        QCOMPARE(int(frame.Settings().modeFlags), int(ModeAdaptation));
+        QVERIFY(OpenedCommand(window, "Mode", ID_ADAPTATION)->isChecked());
+
+        // "Reset current alarm state": enabled in the standard display without automatic reset,
+        // greyed in the spectrum display and with automatic reset.
+        QVERIFY(OpenedCommand(window, "View", ID_RESET_ALARMS)->isEnabled());
+        QVERIFY(OpenedCommand(window, "View", ID_STANDARD_DISPLAY)->isChecked());
+        MenuCommand(window, "View", ID_SPECTRUM_DISPLAY)->trigger();
+        QCOMPARE(frame.Settings().spectrumView, 1);
+        QVERIFY(!OpenedCommand(window, "View", ID_RESET_ALARMS)->isEnabled());
+        QVERIFY(OpenedCommand(window, "View", ID_SPECTRUM_DISPLAY)->isChecked());
+        MenuCommand(window, "View", ID_STANDARD_DISPLAY)->trigger();
+        QVERIFY(OpenedCommand(window, "View", ID_RESET_ALARMS)->isEnabled());
+        frame.Settings().autoResetAlarm = 1;
+        QVERIFY(!OpenedCommand(window, "View", ID_RESET_ALARMS)->isEnabled());
+
+        // The tray menu sends to the same frame.
+        FindCommand(console->Host().TrayMenu(), ID_DETECTING)->trigger();
+        QCOMPARE(int(frame.Settings().modeFlags), int(ModeDetecting));
+    }
+
+    void panelTitleMinimumSizeAndSpectrumLayout() {
+        QTemporaryDir dir;
+        WriteConfig(dir, [](SettingsBlock& s) { std::strcpy(s.moduleName[1], "Hall"); });
+        auto console = StartQuiet(dir);
+        QVERIFY(console);
+        QtHost& host = console->Host();
+        PanelWindow* panel = host.Panel(1);
+        QVERIFY(panel);
+        QCOMPARE(panel->windowTitle(), QString("2 Hall"));
+        QVERIFY(panel->isVisible());
+        QVERIFY(!(panel->windowFlags() & Qt::WindowSystemMenuHint));
+        QVERIFY(!(panel->windowFlags() & Qt::WindowCloseButtonHint));
+        panel->close();
+        QVERIFY(panel->isVisible());  // the close box is ignored
+
+        // The panel stands where panelRect says, in screen coordinates.
+        const Rect stored = console->Frame().Settings().panelRect[1];
+        QCOMPARE(host.PanelWindowRect(1).value(), stored);
+
+        // Dragged smaller than 170 x 90 it snaps back.
+        panel->resize(100, 40);
+        QCOMPARE(panel->size(), QSize(170, 90));
+        panel->setGeometry(QRect(panel->pos(), QSize(300, 150)));
+        const Rect standard = host.PanelWindowRect(1).value();
+
+        // The spectrum display: 566 x 316 at the same corner, not sizable.
+        console->Frame().OnCommand(ID_SPECTRUM_DISPLAY);
+        panel = host.Panel(1);
+        QCOMPARE(panel->size(), QSize(566, 316));
+        QCOMPARE(panel->minimumSize(), panel->maximumSize());
+        Rect spectrum = host.PanelWindowRect(1).value();
+        QCOMPARE(spectrum.left, standard.left);
+        QCOMPARE(spectrum.top, standard.top);
+        QCOMPARE(panel->windowTitle(), QString("2 Hall"));
+
+        // And back: the standard size returns, sizable down to the minimum again.
+        console->Frame().OnCommand(ID_STANDARD_DISPLAY);
+        panel = host.Panel(1);
+        QCOMPARE(host.PanelWindowRect(1).value(), standard);
+        panel->resize(120, 60);
+        QCOMPARE(panel->size(), QSize(170, 90));
+    }
+
+    void enterAndEscapeHidePanelsAndOnlyEnterTakesThemOutOfService() {
+        QTemporaryDir dir;
+        WriteConfig(dir);
+        auto console = StartQuiet(dir);
+        QVERIFY(console);
+        PanelWindow* first = console->Host().Panel(0);
+        PanelWindow* second = console->Host().Panel(1);
+        QTest::keyClick(&first->View(), Qt::Key_Escape);
+        QVERIFY(!first->isVisible());
+        QCOMPARE(console->Frame().Settings().moduleEnabled[0], 1);
+        QTest::keyClick(&second->View(), Qt::Key_Return);
+        QVERIFY(!second->isVisible());
+        QCOMPARE(console->Frame().Settings().moduleEnabled[1], 0);
+    }
+
+    void aPanelPassesOnlyWhenAsked() {
+        QTemporaryDir dir;
+        WriteConfig(dir);
+        auto console = StartQuiet(dir);
+        QVERIFY(console);
+        PanelView& view = console->Host().Panel(0)->View();
+        view.grab();
+        const int passes = view.PassCount();
+        QVERIFY(passes >= 1);
+        view.grab();  // an ordinary repaint: the last image, no pass
+        QTest::mouseMove(&view, QPoint(20, 20));
+        view.repaint();
+        QCOMPARE(view.PassCount(), passes);
+        console->Host().RequestRepaint(0);
+        console->Host().RequestRepaint(0);  // one burst, one pass
+        QTRY_COMPARE(view.PassCount(), passes + 1);
+        QTest::qWait(50);
+        QCOMPARE(view.PassCount(), passes + 1);
+    }
+
+    void renderedPanelPixels() {
+        QTemporaryDir dir;
+        WriteConfig(dir, [](SettingsBlock& s) { s.thresholdDc[0] = 40; });  // markers shown
+        auto console = StartQuiet(dir);
+        QVERIFY(console);
+        PanelView& view = console->Host().Panel(0)->View();
+        view.RequestPass();
+        view.grab();
+        const QImage image = view.LastPass();
+        QVERIFY(!image.isNull());
+
+        // Geometry of the standard display for this client size.
+        const int R = image.width() - 3, B = image.height() - 3;
+        const int w = R - 3, h = B - 3;
+        const double u = (w - 70) / 17;
+        const int L = 73;
+        const int top1 = 3, bottom1 = 3 + h / 6;
+        const int top2 = 3 + h / 6 + h / 24, bottom2 = 3 + 2 * (h / 6) + h / 24;
+        const int E = int(17 * u + L);
+        const QRgb background = qRgb(176, 196, 222), blue = qRgb(0, 0, 255), red = qRgb(255, 0, 0);
+        const QRgb black = qRgb(0, 0, 0);
+
+        QCOMPARE(image.pixel(1, 1), background);
+        QCOMPARE(image.pixel(R + 1, B + 1), background);
+        QCOMPARE(image.pixel(L + 1, top1), black);  // upper meter outline
+        QCOMPARE(image.pixel(E - 1, bottom1 - 1), black);
+        QCOMPARE(image.pixel(E, (top1 + bottom1) / 2), background);
+        QCOMPARE(image.pixel(L + 1, (top2 + bottom2) / 2), blue);  // lower meter, cell 0
+        // The detector threshold marker: meterRange 1, margin 24 Qdb: position 3.
+        const int marker = int(3 * u + L - u / 3);
+        QCOMPARE(image.pixel(marker, (top1 + bottom1) / 2), red);
+        // The receiver threshold marker: margin 36 Qdb: position 2 * 36 / 16 = 4.
+        const int receiver = int(4 * u + L - u / 3);
+        QCOMPARE(image.pixel(receiver, (top2 + bottom2) / 2), red);
+        // Between the cells of the lower meter: the white fill of its outline.
+        QCOMPARE(image.pixel(int(L + 2 * u / 3) + 1, (top2 + bottom2) / 2), qRgb(255, 255, 255));
+    }
+
+    void trayPictureFollowsTheFramesChoice() {
+        QTemporaryDir dir;
+        WriteConfig(dir);
+        auto console = StartQuiet(dir);
+        QVERIFY(console);
+        CSystemTray& tray = console->Host().Tray();
+        CMainFrame& frame = console->Frame();
+        QCOMPARE(tray.CurrentIcon(), int(TrayAdapting));
+        frame.OnCommand(ID_DETECTING);
+        QSet<int> seen;
+        for (int tick = 0; tick < 4; ++tick) {
+            frame.OnTimer2();
+            QCOMPARE(tray.CurrentIcon(), frame.TrayIcon());
+            QCOMPARE(tray.Icon().icon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32),
+                     TrayPicture(frame.TrayIcon()));
+            seen.insert(frame.TrayIcon());
+        }
+        QCOMPARE(seen.size(), 4);  // the detecting animation runs through its four corners
+    }
+
+    void aSecondStartRaisesTheFirst() {
+        QTemporaryDir dir;
+        WriteConfig(dir);
+        auto console = StartQuiet(dir);
+        QVERIFY(console);
+        const QString name = QStringLiteral("kestal-console-test-%1").arg(QCoreApplication::applicationPid());
+        SingleInstance first(name);
+        QVERIFY(first.BecomePrimary());
+        MainWindow& window = console->Host().Window();
+        connect(&first, &SingleInstance::raiseRequested, &window, &MainWindow::BringForward);
+        window.showMinimized();
+        QTRY_VERIFY(window.isMinimized());
+        SingleInstance second(name);
+        QVERIFY(!second.BecomePrimary());
+        QTRY_VERIFY(!window.isMinimized());
+        QVERIFY(window.isVisible());
+    }
+
+    void closingOrSigtermSavesTheSettings_data() {
+        QTest::addColumn<bool>("bySignal");
+        QTest::newRow("close box") << false;
+        QTest::newRow("SIGTERM") << true;
+    }
+    void closingOrSigtermSavesTheSettings() {
+        QFETCH(bool, bySignal);
+        QTemporaryDir dir;
+        WriteConfig(dir);
+        auto console = StartQuiet(dir);
+        QVERIFY(console);
+        console->Frame().Settings().meterRange = 2;  // a change only the close writes
+        if (bySignal)
+            ::raise(SIGTERM);
+        else
+            console->Host().Window().close();
+        QTRY_VERIFY(console->Host().Frame() == nullptr);
+        QVERIFY(!console->Host().Window().isVisible());
+        SettingsBlock saved{};
+        QVERIFY(ReadSettingsFile(dir.filePath("current.cfg").toStdString(), saved));
+        QCOMPARE(int(saved.meterRange), 2);
+    }
+};
+
+QTEST_MAIN(ConsoleTest)
+#include "ConsoleTest.moc"
