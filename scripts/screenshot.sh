@@ -59,6 +59,23 @@ pids+=($kestal_pid)
 sleep 3
 press ff0d  # Return
 sleep "$seconds"
+# Without a window manager the console's window covers the notification area: lift the tray.
+python3 - <<'PY'
+import ctypes
+x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XDefaultRootWindow.restype = ctypes.c_ulong
+d = ctypes.c_void_p(x11.XOpenDisplay(None))
+root, parent, children, count = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+x11.XQueryTree(d, ctypes.c_ulong(x11.XDefaultRootWindow(d)), ctypes.byref(root), ctypes.byref(parent),
+               ctypes.byref(children), ctypes.byref(count))
+for i in range(count.value):
+    name = ctypes.c_char_p()
+    if x11.XFetchName(d, ctypes.c_ulong(children[i]), ctypes.byref(name)) and name.value == b"panel":
+        x11.XRaiseWindow(d, ctypes.c_ulong(children[i]))
+x11.XSync(d, 0)
+PY
+sleep 1
 
 mkdir -p "$(dirname "$out")"
 import -window root "$out"

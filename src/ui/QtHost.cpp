@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLayout>
+#include <QScreen>
 
 #include "app/CMainFrame.h"
 #include "ui/CAboutDlg.h"
@@ -16,7 +17,12 @@ namespace kestal {
 
 namespace {
 
-constexpr QRect DefaultWindowGeometry{40, 40, 1024, 720};
+// The window's normal place before any is stored: the whole screen, which the factory layout
+// of the panels is made for.
+QRect DefaultWindowGeometry() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 720);
+}
 constexpr const char* SettingsFilter = "CFG files (*.cfg)";
 
 std::uint32_t Bit(int module) {
@@ -34,7 +40,7 @@ QtHost::QtHost() {
     window_ = std::make_unique<MainWindow>(slot_, commands_, [this] { OnWindowClosing(); });
     // A definite place and a laid-out window before anything is mapped to the screen, so that
     // panels placed before the window shows keep their screen positions.
-    window_->setGeometry(DefaultWindowGeometry);
+    window_->setGeometry(DefaultWindowGeometry());
     window_->ensurePolished();
     if (QLayout* layout = window_->layout()) layout->activate();
 
