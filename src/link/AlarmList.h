@@ -20,28 +20,56 @@ struct AlarmListEntry {
 static_assert(sizeof(AlarmListEntry) == 8);
 
 class AlarmList {
-public:
-    std::uint16_t Frequency(int i) const { return Ref(entries_[i].frequency).load(std::memory_order_acquire); }
+  public:
+    std::uint16_t Frequency(int i) const {
+        return Ref(entries_[i].frequency).load(std::memory_order_acquire);
+    }
     std::uint8_t Module(int i) const { return Ref(entries_[i].module).load(std::memory_order_relaxed); }
-    std::uint32_t RecordIndex(int i) const { return Ref(entries_[i].recordIndex).load(std::memory_order_relaxed); }
+    std::uint32_t RecordIndex(int i) const {
+        return Ref(entries_[i].recordIndex).load(std::memory_order_relaxed);
+    }
 
+    // Window thread only (the only writer), like ModuleEntries and FirstEmpty.
     void Set(int i, std::uint8_t module, std::uint16_t frequency, std::uint32_t recordIndex) {
+        Forget(i);
+        if (frequency != 0) Count(module, +1);
         Ref(entries_[i].frequency).store(0, std::memory_order_relaxed);
         Ref(entries_[i].module).store(module, std::memory_order_relaxed);
         Ref(entries_[i].recordIndex).store(recordIndex, std::memory_order_relaxed);
         Ref(entries_[i].frequency).store(frequency, std::memory_order_release);
+        if (frequency == 0) {
+            if (i < firstEmpty_) firstEmpty_ = i;
+        } else if (i == firstEmpty_) {
+            while (firstEmpty_ < AlarmListSize && entries_[firstEmpty_].frequency != 0) ++firstEmpty_;
+        }
     }
-    void Empty(int i) { Ref(entries_[i].frequency).store(0, std::memory_order_release); }
+    void Empty(int i) {
+        Forget(i);
+        Ref(entries_[i].frequency).store(0, std::memory_order_release);
+        if (i < firstEmpty_) firstEmpty_ = i;
+    }
     void Clear() {
         for (int i = 0; i < AlarmListSize; ++i) Empty(i);
     }
 
-private:
+    // Non-empty entries of a module, kept on every change, so a pass need not walk the list.
+    int ModuleEntries(int module) const { return module >= 0 && module < 256 ? moduleEntries_[module] : 0; }
+    // The lowest empty entry; AlarmListSize when the list is full.
+    int FirstEmpty() const { return firstEmpty_; }
+
+  private:
+    void Count(std::uint8_t module, int delta) { moduleEntries_[module] += delta; }
+    void Forget(int i) {
+        if (entries_[i].frequency != 0) Count(entries_[i].module, -1);
+    }
+
     template <class T>
     static std::atomic_ref<T> Ref(const T& field) {
         return std::atomic_ref<T>(const_cast<T&>(field));
     }
     AlarmListEntry entries_[AlarmListSize]{};
+    std::int32_t moduleEntries_[256]{};  // by the entry's module byte
+    int firstEmpty_ = 0;
 };
 
 }  // namespace kestal

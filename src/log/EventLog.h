@@ -1,0 +1,109 @@
+// CMainFrame's event log: the pending buffer of new records, protocol.dat, and the operations
+// on them. Window thread only. The file is opened and closed within each operation.
+//
+// Record indexes: a record is addressed by the index QueueEventRecord returned. Normally index
+// and file position agree; when the log is deleted, or the file turns out to hold other records
+// than counted (it could not be opened at start-up, or was changed behind our back), the log
+// numbers on instead of starting again, and indexes handed out before denote nothing any more:
+// closing them does nothing, so an old event never writes into a record of the new log.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+
+#include "app/HostPort.h"
+#include "log/EventRecord.h"
+#include "settings/SettingsBlock.h"
+
+namespace kestal {
+
+using RecordIndex = std::int64_t;
+constexpr RecordIndex NoRecord = -1;
+
+// Seconds since 1970 UTC.
+using LogClock = std::function<std::int64_t()>;
+std::int64_t SystemSeconds();
+
+// An event queued or closed, for whoever reports it.
+struct EventLogChange {
+    bool opened = false;  // queued; otherwise closed
+    RecordIndex index = NoRecord;
+    EventRecord record{};
+};
+
+inline constexpr std::string_view TooManyRecordsWarning =
+    "The number of requested log entries is too large. Only the first 4000 entries will be displayed.";
+
+class EventLog {
+  public:
+    static constexpr std::uint32_t PendingCapacity = 20000;
+    static constexpr int MaxListedRecords = 4000;
+    // The buffer reaches the file at most this long after its oldest record was queued, so a
+    // crash or a power cut loses at most the last few seconds of events.
+    static constexpr std::int64_t AutoFlushPeriodSec = 10;
+
+    EventLog(HostPort& host, const SettingsBlock& settings, LogClock now = SystemSeconds);
+    EventLog(const EventLog&) = delete;
+    EventLog& operator=(const EventLog&) = delete;
+
+    void SetPath(std::string path) { logPath_ = std::move(path); }
+    const std::string& LogPath() const { return logPath_; }
+    void SetListener(std::function<void(const EventLogChange&)> listener) { listener_ = std::move(listener); }
+
+    // Start-up: counts the file's records and marks events left open as closed without a
+    // measured length. A file that exists but cannot be opened is counted by its length.
+    std::uint32_t CountEventLog();
+
+    // The index the next queued record will have (logRecordCount + pendingCount as a rule).
+    RecordIndex NextRecordIndex() const { return indexBase_ + logRecordCount_ + pendingCount_; }
+    // Appends a record to the buffer; NoRecord when the buffer is full and cannot be flushed
+    // (the new record is dropped: the buffered ones are never overwritten).
+    RecordIndex QueueEventRecord(const EventRecord& record);
+    // Writes the event's length into its record, in the buffer or in the file. False when
+    // nothing was written (unknown or stale index, file not opened, failed write).
+    bool CloseEventRecord(RecordIndex index);
+    // Appends the buffer to the file; false (buffer unchanged, file as before) on failure.
+    bool FlushEventLog();
+    // The frame's periodic call: flushes once the oldest buffered record has waited long enough.
+    bool FlushIfDue();
+    // The filtered query of log window w (0 or 1) over [from, to]; returns the records copied.
+    int ReadEventLog(std::span<EventRecord, MaxListedRecords> destination, std::int64_t from, std::int64_t to,
+                     int window);
+    // Removes protocol.dat and discards the buffer; false when the file is still there.
+    bool DeleteEventLog();
+
+    std::uint32_t RecordCount() const { return logRecordCount_; }
+    std::uint32_t PendingCount() const { return pendingCount_; }
+    std::span<const EventRecord> PendingRecords() const { return {pendingRecords_, pendingCount_}; }
+    std::uint32_t DroppedCount() const { return droppedCount_; }
+    std::int64_t Now() const { return now_(); }
+
+  private:
+    static constexpr std::int64_t ChunkRecords = 1024;
+
+    // From now on the file holds fileRecords records of which none was handed out by us;
+    // the buffered records keep their indexes.
+    void RenumberBehindFile(std::int64_t fileRecords);
+    std::int64_t ClosedDuration(std::int64_t startTime) const;
+    void Tell(bool opened, RecordIndex index, const EventRecord& record);
+
+    HostPort& host_;
+    const SettingsBlock& settings_;
+    LogClock now_;
+    std::function<void(const EventLogChange&)> listener_;
+
+    std::string logPath_;
+    std::uint32_t logRecordCount_ = 0;
+    std::uint32_t pendingCount_ = 0;
+    std::uint32_t droppedCount_ = 0;
+    std::int64_t oldestPendingAt_ = 0;
+    RecordIndex indexBase_ = 0;  // index of file position 0
+    RecordIndex validFrom_ = 0;  // lower indexes belong to a deleted or renumbered log
+
+    EventRecord pendingRecords_[PendingCapacity];
+    EventRecord chunk_[ChunkRecords];
+};
+
+}  // namespace kestal

@@ -1,0 +1,109 @@
+#include "log/LogFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace kestal {
+
+namespace {
+
+constexpr std::int64_t RecordBytes = static_cast<std::int64_t>(EventRecordSize);
+
+int OpenFlags(LogFile::Mode mode) {
+    switch (mode) {
+        case LogFile::Mode::Read:
+            return O_RDONLY | O_CLOEXEC;
+        case LogFile::Mode::ReadWrite:
+            return O_RDWR | O_CLOEXEC;
+        case LogFile::Mode::ReadWriteCreate:
+            return O_RDWR | O_CREAT | O_CLOEXEC;
+    }
+    return O_RDONLY | O_CLOEXEC;
+}
+
+}  // namespace
+
+LogFile::LogFile(const std::string& path, Mode mode) {
+    do {
+        fd_ = ::open(path.c_str(), OpenFlags(mode), 0644);
+    } while (fd_ < 0 && errno == EINTR);
+}
+
+LogFile::~LogFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::int64_t LogFile::RecordCount() const {
+    struct stat st {};
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0) return -1;
+    return static_cast<std::int64_t>(st.st_size) / RecordBytes;
+}
+
+std::int64_t LogFile::Read(std::int64_t first, EventRecord* records, std::int64_t count) const {
+    if (fd_ < 0 || first < 0 || count < 0) return -1;
+    auto* p = reinterpret_cast<char*>(records);
+    const std::int64_t want = count * RecordBytes;
+    std::int64_t got = 0;
+    while (got < want) {
+        const ssize_t n =
+            ::pread(fd_, p + got, static_cast<std::size_t>(want - got), first * RecordBytes + got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        got += n;
+    }
+    return got / RecordBytes;  // a torn record at the end is not handed out
+}
+
+bool LogFile::Write(std::int64_t first, const EventRecord* records, std::int64_t count) {
+    if (fd_ < 0 || first < 0 || count < 0) return false;
+    const auto* p = reinterpret_cast<const char*>(records);
+    const std::int64_t want = count * RecordBytes;
+    std::int64_t done = 0;
+    while (done < want) {
+        const ssize_t n =
+            ::pwrite(fd_, p + done, static_cast<std::size_t>(want - done), first * RecordBytes + done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += n;
+    }
+    return true;
+}
+
+bool LogFile::WriteField(std::int64_t index, std::size_t offset, const void* data, std::size_t size) {
+    if (fd_ < 0 || index < 0 || offset + size > EventRecordSize) return false;
+    const auto* p = static_cast<const char*>(data);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pwrite(fd_, p + done, size - done,
+                                   index * RecordBytes + static_cast<std::int64_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool LogFile::Truncate(std::int64_t count) {
+    if (fd_ < 0 || count < 0) return false;
+    int r;
+    do {
+        r = ::ftruncate(fd_, count * RecordBytes);
+    } while (r != 0 && errno == EINTR);
+    return r == 0;
+}
+
+bool LogFile::Sync() {
+    return fd_ >= 0 && ::fsync(fd_) == 0;
+}
+
+std::int64_t RecordCountBySize(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return -1;
+    return static_cast<std::int64_t>(st.st_size) / RecordBytes;
+}
+
+}  // namespace kestal

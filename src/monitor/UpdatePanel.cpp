@@ -1,0 +1,83 @@
+#include "monitor/UpdatePanel.h"
+
+#include "link/Units.h"
+#include "monitor/EventDetection.h"
+#include "monitor/PanelGeometry.h"
+#include "monitor/SpectrumSettling.h"
+
+namespace kestal {
+
+namespace {
+
+constexpr int LostAfterMissed = 20;
+constexpr int OfflineAfterMissed = 35;
+constexpr int PersistLimitStandard = 18;
+constexpr int PersistLimitSpectrum = 9;
+
+// Detection of a fresh pass (Algorithms C, D, E, F, in that order).
+void Detect(ModuleState& st, const PassContext& c, const MeterValues& meters) {
+    bool alarm = DetectThresholdHits(st, c.settings, meters);
+    IdentifySignal(st, c.settings);
+    alarm |= IdentifiedSignalAlarm(st, c.settings);
+    alarm |= ScannerAlarms(st, c.settings, c.alarmList);
+    UpdateAlarmState(st, c.settings, alarm);
+}
+
+}  // namespace
+
+void UpdatePanel(CDlgKestal& panel, const PassContext& c, Canvas& canvas) {
+    panel.TakeReport();
+    ModuleState& st = panel.state;
+    SettingsBlock& s = c.settings;
+    const int m = st.moduleIndex;
+    if (m < 0 || m >= MaxModules || Shared(s.moduleEnabled[m]).load() == 0) return;
+
+    canvas.FillRect(0, 0, canvas.Width(), canvas.Height(), colors::PanelBackground);
+    st.drawRight = canvas.Width() - 3;
+    st.drawBottom = canvas.Height() - 3;
+    const PanelGeometry g = MakePanelGeometry(canvas.Width(), canvas.Height(), st.originX, st.originY);
+    for (auto& flag : st.pendingRecord.alarmKinds) flag = 0;
+    const EventBook book{c.log, c.alarmList, c.alarmListAdds};
+
+    if (st.missedReports >= LostAfterMissed) {
+        if (st.goodReports == 5) st.pendingRecord.alarmKinds[NoConnect] = 1;
+        if (st.missedReports >= OfflineAfterMissed && s.autoOffline) {
+            if (c.onOK) c.onOK(m);
+        } else {
+            DrawLostModuleCross(canvas, g, c.framePen);
+        }
+        ProcessEvents(st, s, book);
+        HandleAlarmOff(st, book);
+        return;
+    }
+
+    const bool spectrumView = s.spectrumView != 0;
+    const bool draw = !spectrumView;
+    st.persistLimit = spectrumView ? PersistLimitSpectrum : PersistLimitStandard;
+    if (spectrumView && SettleSpectrum(st, s)) return;
+
+    const MeterValues meters = ComputeMeterValues(st, s);
+    if (draw) {
+        if (IsDetecting(s)) DrawEventCount(canvas, g, st.eventsOpened);
+        if (s.showLevelMeter[m]) DrawMeters(canvas, g, st, s, meters);
+    }
+    if (st.missedReports != 0) return;  // only fresh passes detect
+
+    Detect(st, c, meters);
+
+    if (draw) DrawIdentifiedSignal(canvas, g, st, s);
+    TrackAdaptation(st, s);
+    if (draw) DrawZeroLevel(canvas, g, st, s, c.blinkPhase);
+    st.frequencyMHz = st.frequencyCode != 0 ? CoarseToMHz(st.frequencyCode) : 0.0;
+    if (draw) DrawFrequency(canvas, g, st, s, meters);
+    DrawEventBox(canvas, g, st, spectrumView, c.blinkPhase);
+    if (s.showAdditionalInfo[m]) {
+        SmoothBattery(st);
+        if (draw) DrawAdditionalInfo(canvas, g, st, c.blinkPhase);
+    }
+
+    ProcessEvents(st, s, book);
+    HandleAlarmOff(st, book);
+}
+
+}  // namespace kestal

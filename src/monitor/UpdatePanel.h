@@ -1,0 +1,31 @@
+// One update pass of a module panel: detection, alarms, events and the standard display.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "link/AlarmList.h"
+#include "log/EventLog.h"
+#include "monitor/CDlgKestal.h"
+#include "monitor/Canvas.h"
+#include "monitor/StandardDisplay.h"
+#include "settings/SettingsBlock.h"
+
+namespace kestal {
+
+// What a pass needs from the frame. The event log is also the pass's clock (Now()).
+struct PassContext {
+    SettingsBlock& settings;
+    AlarmList& alarmList;
+    std::uint32_t& alarmListAdds;
+    EventLog& log;
+    bool blinkPhase = false;
+    // The panel's OnOK: out of service and hidden (a module lost for 35 cycles with autoOffline).
+    std::function<void(int module)> onOK;
+    Pen framePen = FramePen;
+};
+
+// Window thread, on every repaint of a panel. Takes over the latest report first.
+void UpdatePanel(CDlgKestal& panel, const PassContext& context, Canvas& canvas);
+
+}  // namespace kestal
