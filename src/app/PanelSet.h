@@ -1,0 +1,60 @@
+// The 32 module panels and CMainFrame::panelGuard, which keeps the polling worker off panels
+// that are being destroyed or rebuilt, and the counters the frame keeps across rebuilds.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "monitor/CDlgKestal.h"
+#include "monitor/ModuleState.h"
+
+namespace kestal {
+
+enum PanelGuardStates : std::int32_t {
+    PanelsFree = 0,
+    PanelInUse = 1,       // the worker is touching one panel
+    PanelsRebuilding = 2  // destroyed or being rebuilt
+};
+
+class PanelSet {
+  public:
+    PanelSet() = default;
+    ~PanelSet() { Destroy(); }
+    PanelSet(const PanelSet&) = delete;
+    PanelSet& operator=(const PanelSet&) = delete;
+
+    // Window thread: constructs the 32 panels with their kept counters and frees the guard.
+    void Create();
+    // Window thread: waits in 30-ms steps until the worker has let go of the panels, keeps
+    // their counters and destroys them. Nothing happens while there are no panels.
+    void Destroy();
+
+    // Window thread: the panel, or none while the panels are destroyed.
+    CDlgKestal* Panel(int module) {
+        return module >= 0 && module < MaxModules ? panels_[module].get() : nullptr;
+    }
+    KeptCounters& Kept() { return kept_; }
+
+    // Worker: runs fn(panel) with the guard taken; false (nothing run) when the guard is not
+    // free, so the caller skips this panel for the cycle.
+    template <class Fn>
+    bool TryUse(int module, Fn&& fn) {
+        std::int32_t expected = PanelsFree;
+        if (!panelGuard.compare_exchange_strong(expected, PanelInUse, std::memory_order_acquire))
+            return false;
+        if (CDlgKestal* panel = module >= 0 && module < MaxModules ? panels_[module].get() : nullptr)
+            fn(*panel);
+        panelGuard.store(PanelsFree, std::memory_order_release);
+        return true;
+    }
+
+    std::atomic<std::int32_t> panelGuard{PanelsRebuilding};  // no panels until Create
+
+  private:
+    std::unique_ptr<CDlgKestal> panels_[MaxModules];
+    KeptCounters kept_;
+    bool created_ = false;  // window thread only
+};
+
+}  // namespace kestal

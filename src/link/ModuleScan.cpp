@@ -1,0 +1,27 @@
+#include "link/ModuleScan.h"
+
+namespace kestal {
+
+namespace {
+
+constexpr std::int32_t ScanTicksAfterScan = 6;  // restarts the period and rules out a launch scan
+
+}  // namespace
+
+void ScanModules(const ScanContext& c) {
+    c.scanTicks = ScanTicksAfterScan;
+    SettingsBlock& s = c.settings;
+    const int moduleCount = ModuleCountBound(s);
+    for (int i = 0; i < moduleCount; ++i) {
+        if (CDlgKestal* panel = c.panels.Panel(i))
+            panel->WithReport([](ReportValues& v) { v.missedReports = 0; });
+        if (Shared(s.moduleEnabled[i]).load() == 0 && Shared(s.moduleOffline[i]).load() == 0) {
+            c.host.ShowPanel(i, true);
+            Shared(s.moduleEnabled[i]).store(1);
+        }
+    }
+    Shared(s.scanRequest).store(1);
+    if (c.host.IsForeground()) c.host.ShowScanProgress();
+}
+
+}  // namespace kestal

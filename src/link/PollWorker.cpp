@@ -1,0 +1,128 @@
+#include "link/PollWorker.h"
+
+#include <chrono>
+
+#include "link/CommandFrameBuilder.h"
+#include "link/WireFormat.h"
+
+namespace kestal {
+
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr milliseconds ClosedLookAgain{200};
+constexpr milliseconds BeforeInitialFrame{1000};
+constexpr milliseconds BetweenInitialFrames{500};
+constexpr milliseconds AfterScanFrame{5000};
+constexpr std::uint32_t LeadByteTimeoutMs = 1500;
+constexpr std::uint32_t BlockTimeoutPerModuleMs = 500;  // (N + 1) x this for each block
+constexpr int AlarmCyclesPerBeep = 2;
+
+// The worker's own data, alive for its whole run.
+struct WorkerBuffers {
+    CommandFrame frame{};
+    ReportSlots slots{};
+    std::uint8_t block[ModuleReportSize]{};
+};
+
+// A change that leaves a stop request (3) in place.
+void ChangeState(std::atomic<std::int32_t>& state, std::int32_t from, std::int32_t to) {
+    state.compare_exchange_strong(from, to);
+}
+
+void SendInitialFrames(PollContext& c, WorkerBuffers& w) {
+    LinkClock& clock = c.link.Clock();
+    std::uint32_t written = 0;
+    clock.Sleep(BeforeInitialFrame);
+    BuildInitialFrame(w.frame, static_cast<std::uint8_t>(ModuleCountBound(c.settings)));
+    c.link.Write(&w.frame, sizeof w.frame, &written);
+    clock.Sleep(BetweenInitialFrames);
+    c.link.Write(&w.frame, sizeof w.frame, &written);
+    ChangeState(c.link.LinkState, LinkOpened, LinkPolling);
+}
+
+// Lead byte, then blocks up to the terminator. False on a short read: the buffers are purged
+// before the link is given up, since the worker makes no driver call after setting 0.
+bool ReadReports(PollContext& c, WorkerBuffers& w, int moduleCount) {
+    std::atomic<std::int32_t>& state = c.link.LinkState;
+    const std::uint32_t blockTimeoutMs =
+        static_cast<std::uint32_t>(moduleCount + 1) * BlockTimeoutPerModuleMs;
+    std::uint32_t received = 0;
+    c.link.Read(w.block, 1, received, &state, LeadByteTimeoutMs);  // neither examined nor required
+    for (;;) {
+        c.link.Read(w.block, ModuleReportSize, received, &state, blockTimeoutMs);
+        // A station that never stops sending must not keep a stop request waiting forever.
+        if (received < ModuleReportSize || state.load() == LinkStopping) {
+            c.link.Purge();
+            ChangeState(state, LinkPolling, LinkClosed);
+            return false;
+        }
+        if (!w.slots.Store(w.block)) return true;
+    }
+}
+
+void DecodeIntoPanels(PollContext& c, WorkerBuffers& w, int moduleCount) {
+    auto withPanel = [&](int i, auto&& decode) {
+        c.panels.TryUse(i, [&](CDlgKestal& panel) { panel.WithReport(decode); });
+    };
+    auto showPanel = [&](int i) { c.panels.TryUse(i, [&](CDlgKestal&) { c.host.RequestShowPanel(i); }); };
+    DecodeReports(w.slots, moduleCount, c.settings, c.correction, c.diagnostics, withPanel, showPanel);
+}
+
+void RepaintAndBeep(PollContext& c) {
+    bool alarm = false;
+    for (int i = 0; i < MaxModules; ++i) {
+        c.panels.TryUse(i, [&](CDlgKestal& panel) {
+            c.host.RequestRepaint(i);
+            if (Shared(c.settings.auralAlarm).load() != 0 && Shared(panel.state.alarmActive).load() != 0)
+                alarm = true;
+        });
+    }
+    if (!alarm) return;
+    const std::int32_t cycles = c.beepCycles.load() + 1;
+    c.beepCycles.store(cycles >= AlarmCyclesPerBeep ? 0 : cycles);
+    if (cycles >= AlarmCyclesPerBeep) c.host.PlayAlarmSound();
+}
+
+// One poll cycle; false when it failed (nothing sent, nothing decoded).
+bool RunPollCycle(PollContext& c, WorkerBuffers& w) {
+    const int moduleCount = ModuleCountBound(c.settings);
+    w.slots.MarkEmpty(moduleCount);
+    if (!ReadReports(c, w, moduleCount)) return false;
+    c.link.Purge();
+    const FrameKind kind = BuildPollFrame(
+        w.frame, c.settings, FrameSources{c.alarmList, c.alarmListCursor, c.rangesToSend, c.correction});
+    std::uint32_t written = 0;
+    c.link.Write(&w.frame, sizeof w.frame, &written);
+    DecodeIntoPanels(c, w, moduleCount);
+    if (kind == FrameKind::Scan) c.link.Clock().Sleep(AfterScanFrame);
+    return true;
+}
+
+}  // namespace
+
+int PollWorker(PollContext context) {
+    WorkerBuffers buffers;
+    for (;;) {
+        switch (context.link.LinkState.load()) {
+            case LinkClosed:
+                context.link.Clock().Sleep(ClosedLookAgain);
+                break;
+            case LinkOpened:
+                SendInitialFrames(context, buffers);
+                break;
+            case LinkPolling:
+                if (RunPollCycle(context, buffers)) RepaintAndBeep(context);
+                break;
+            case LinkStopping:
+                context.link.Close();
+                context.link.LinkState.store(LinkStopped);
+                return 0;
+            default:
+                break;
+        }
+    }
+}
+
+}  // namespace kestal

@@ -1,0 +1,82 @@
+// A host port that records what the link asked of the window system. The worker's requests
+// may come from its own thread, so everything is counted atomically or under the lock.
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/HostPort.h"
+#include "settings/SettingsBlock.h"
+
+namespace kestal::test {
+
+class LinkTestHost : public HostPort {
+  public:
+    Answer MessageBox(std::string_view text, std::string_view caption, MessageButtons, MessageIcon) override {
+        std::lock_guard g(lock_);
+        messages_.emplace_back(text);
+        captions_.emplace_back(caption);
+        return Answer::Ok;
+    }
+    std::vector<std::string> Messages() {
+        std::lock_guard g(lock_);
+        return messages_;
+    }
+    std::vector<std::string> Captions() {
+        std::lock_guard g(lock_);
+        return captions_;
+    }
+    void ClearMessages() {
+        std::lock_guard g(lock_);
+        messages_.clear();
+        captions_.clear();
+    }
+
+    void ShowPanel(int module, bool visible) override {
+        std::lock_guard g(lock_);
+        shownPanels.push_back(visible ? module : -1 - module);
+    }
+    void SetPanelTitle(int, const std::string&) override {}
+    void PlacePanel(int, const Rect&, bool) override {}
+    std::optional<Rect> PanelWindowRect(int) const override { return std::nullopt; }
+    void PlaceMainWindow(const std::optional<Rect>&) override {}
+    std::optional<Rect> MainWindowRect() const override { return std::nullopt; }
+    void RepaintView() override {}
+    void StartTimers() override {}
+    void StopTimers() override {}
+
+    void RequestRepaint(int module) override { repaints[module].fetch_add(1); }
+    void RequestShowPanel(int module) override { showRequests[module].fetch_add(1); }
+    void PlayAlarmSound() override { beeps.fetch_add(1); }
+
+    void ShowLinkErrorDialog() override { linkErrorDialogs.fetch_add(1); }
+    void ShowScanProgress() override { scanProgress.fetch_add(1); }
+    bool IsForeground() const override { return foreground.load(); }
+
+    bool RunFirstRunDialog(FirstRunChoice&) override { return false; }
+    void ShowAboutDialog() override {}
+    void OpenServiceDialog(int) override {}
+    std::optional<std::string> ChooseSettingsFile(bool) override { return std::nullopt; }
+    bool AddTrayIcon() override { return false; }
+    void SetTrayIcon(int) override {}
+    void RemoveTrayIcon() override {}
+    void RequestClose() override { closeRequests.fetch_add(1); }
+
+    std::atomic<int> repaints[MaxModules]{};
+    std::atomic<int> showRequests[MaxModules]{};
+    std::atomic<int> beeps{0};
+    std::atomic<int> linkErrorDialogs{0};
+    std::atomic<int> scanProgress{0};
+    std::atomic<int> closeRequests{0};
+    std::atomic<bool> foreground{true};
+    std::vector<int> shownPanels;  // window thread: module, or -1 - module when hidden
+
+  private:
+    std::mutex lock_;
+    std::vector<std::string> messages_;
+    std::vector<std::string> captions_;
+};
+
+}  // namespace kestal::test
