@@ -102,7 +102,7 @@ bool LogFile::Sync() {
 
 std::int64_t RecordCountBySize(const std::string& path) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return -1;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
     return static_cast<std::int64_t>(st.st_size) / RecordBytes;
 }
 

@@ -1,0 +1,264 @@
+// The pending buffer, protocol.dat and the record indexes that the panels hold.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "log/LogFile.h"
+#include "log/LogFixture.h"
+
+namespace kestal::testing {
+namespace {
+
+using EventLogTest = LogFixture;
+
+TEST_F(EventLogTest, WithoutAFileNothingIsCountedOrReadAndTheFirstFlushCreatesIt) {
+    EXPECT_EQ(log->CountEventLog(), 0u);
+    std::vector<EventRecord> out(EventLog::MaxListedRecords);
+    EXPECT_EQ(log->ReadEventLog(std::span<EventRecord, 4000>(out.data(), 4000), 0, 0, 0), 0);
+    EXPECT_EQ(log->QueueEventRecord(MakeRecord(3, now)), 0);
+    EXPECT_EQ(log->QueueEventRecord(MakeRecord(4, now)), 1);
+    EXPECT_FALSE(std::filesystem::exists(LogPath()));
+    ASSERT_TRUE(log->FlushEventLog());
+    const auto file = ReadAll(LogPath());
+    ASSERT_EQ(file.size(), 2u);
+    EXPECT_EQ(file[0].module, 3);
+    EXPECT_EQ(file[1].module, 4);
+    EXPECT_EQ(log->RecordCount(), 2u);
+    EXPECT_EQ(log->PendingCount(), 0u);
+    EXPECT_EQ(log->NextRecordIndex(), 2);
+}
+
+TEST_F(EventLogTest, IndexesStayValidAcrossFlushesAndClosesReachBufferAndFile) {
+    const RecordIndex first = log->QueueEventRecord(MakeRecord(0, now));
+    ASSERT_TRUE(log->FlushEventLog());
+    const RecordIndex second = log->QueueEventRecord(MakeRecord(1, now));
+    EXPECT_EQ(second, 1);
+    now += 40;
+    EXPECT_TRUE(log->CloseEventRecord(first));   // in the file
+    EXPECT_TRUE(log->CloseEventRecord(second));  // in the buffer
+    EXPECT_EQ(log->PendingRecords()[0].duration, 25);
+    EXPECT_EQ(ReadAll(LogPath())[0].duration, 25);
+    EXPECT_FALSE(log->CloseEventRecord(2));  // beyond the buffer: nothing
+    EXPECT_FALSE(log->CloseEventRecord(NoRecord));
+}
+
+struct ClosingCase {
+    int logOffDelay;
+    std::int64_t closedAfter;
+    std::int64_t stored;
+};
+
+void PrintTo(const ClosingCase& c, std::ostream* os) {
+    *os << "delay " << c.logOffDelay << ", closed after " << c.closedAfter << " s";
+}
+
+class ClosingDelay : public LogFixture, public ::testing::WithParamInterface<ClosingCase> {};
+
+TEST_P(ClosingDelay, SubtractsTheTimeTheEventWasKeptOpen) {
+    const ClosingCase c = GetParam();
+    settings.logOffDelay = static_cast<std::uint8_t>(c.logOffDelay);
+    const RecordIndex index = log->QueueEventRecord(MakeRecord(0, now));
+    now += c.closedAfter;
+    ASSERT_TRUE(log->CloseEventRecord(index));
+    EXPECT_EQ(log->PendingRecords()[0].duration, c.stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ClosingDelay,
+                         ::testing::Values(ClosingCase{30, 20, 5}, ClosingCase{30, 10, 10},
+                                           ClosingCase{30, 16, 1}, ClosingCase{30, 15, 15},
+                                           ClosingCase{31, 20, 5}, ClosingCase{2, 3, 2},
+                                           // never 0, which would read as an event still open
+                                           ClosingCase{1, 0, 1}, ClosingCase{30, -100, 1}));
+
+TEST_F(EventLogTest, ClosingAgainOverwritesTheDuration) {
+    const RecordIndex index = log->QueueEventRecord(MakeRecord(0, now));
+    ASSERT_TRUE(log->FlushEventLog());
+    now += 100;
+    log->CloseEventRecord(index);
+    now += 100;
+    log->CloseEventRecord(index);
+    EXPECT_EQ(ReadAll(LogPath())[0].duration, 185);
+}
+
+TEST_F(EventLogTest, TheTwentyThousandthRecordFlushesAtOnce) {
+    for (std::uint32_t i = 0; i + 1 < EventLog::PendingCapacity; ++i)
+        log->QueueEventRecord(MakeRecord(i % 32, now));
+    EXPECT_FALSE(std::filesystem::exists(LogPath()));
+    log->QueueEventRecord(MakeRecord(5, now));
+    EXPECT_EQ(log->PendingCount(), 0u);
+    EXPECT_EQ(log->RecordCount(), EventLog::PendingCapacity);
+    EXPECT_EQ(FileSize(LogPath()), 80u * EventLog::PendingCapacity);
+    EXPECT_EQ(log->QueueEventRecord(MakeRecord(6, now)), static_cast<RecordIndex>(EventLog::PendingCapacity));
+    EXPECT_EQ(log->PendingRecords()[0].module, 6);
+}
+
+TEST_F(EventLogTest, AFullBufferThatCannotBeFlushedDropsNewRecordsAndKeepsTheOldOnes) {
+    log->SetPath(dir.File("missing/protocol.dat"));  // the directory is not there yet
+    for (std::uint32_t i = 0; i < EventLog::PendingCapacity; ++i)
+        ASSERT_EQ(log->QueueEventRecord(MakeRecord(i % 32, now + i)), static_cast<RecordIndex>(i));
+    EXPECT_EQ(log->PendingCount(), EventLog::PendingCapacity);
+    EXPECT_EQ(log->QueueEventRecord(MakeRecord(9, now)), NoRecord);
+    EXPECT_EQ(log->QueueEventRecord(MakeRecord(9, now)), NoRecord);
+    EXPECT_EQ(log->DroppedCount(), 2u);
+    EXPECT_EQ(log->PendingRecords()[0].startTime, now);
+    EXPECT_EQ(log->PendingRecords()[EventLog::PendingCapacity - 1].startTime,
+              now + EventLog::PendingCapacity - 1);
+
+    std::filesystem::create_directories(dir.Path() / "missing");
+    EXPECT_EQ(log->QueueEventRecord(MakeRecord(9, now)), static_cast<RecordIndex>(EventLog::PendingCapacity));
+    const auto file = ReadAll(dir.File("missing/protocol.dat"));
+    ASSERT_EQ(file.size(), EventLog::PendingCapacity);
+    for (std::uint32_t i = 0; i < file.size(); i += 997) EXPECT_EQ(file[i].startTime, now + i);
+}
+
+TEST_F(EventLogTest, CountingMarksOpenEventsClosedWithoutAMeasuredLength) {
+    auto a = MakeRecord(0, 100), b = MakeRecord(1, 200), c = MakeRecord(2, 300);
+    b.duration = 42;
+    WriteAll(LogPath(), {a, b, c});
+    EXPECT_EQ(log->CountEventLog(), 3u);
+    const auto file = ReadAll(LogPath());
+    EXPECT_EQ(file[0].duration, 1);
+    EXPECT_EQ(file[1].duration, 42);
+    EXPECT_EQ(file[2].duration, 1);
+    EXPECT_EQ(log->QueueEventRecord(MakeRecord(3, now)), 3);
+}
+
+TEST_F(EventLogTest, ATornTailIsNeverReadNorClosedAndTheNextFlushStaysOnRecordBoundaries) {
+    WriteAll(LogPath(), {MakeRecord(0, 100), MakeRecord(1, 200)}, "1234567");
+    EXPECT_EQ(log->CountEventLog(), 2u);
+    EXPECT_FALSE(log->CloseEventRecord(2));
+    EXPECT_EQ(FileSize(LogPath()), 167u);
+    const RecordIndex index = log->QueueEventRecord(MakeRecord(7, now));
+    ASSERT_TRUE(log->FlushEventLog());
+    EXPECT_EQ(FileSize(LogPath()), 240u);
+    now += 50;
+    EXPECT_TRUE(log->CloseEventRecord(index));
+    const auto file = ReadAll(LogPath());
+    ASSERT_EQ(file.size(), 3u);
+    EXPECT_EQ(file[2].module, 7);
+    EXPECT_EQ(file[2].duration, 35);
+    EXPECT_EQ(file[1].startTime, 200);
+}
+
+TEST_F(EventLogTest, DeletingTheLogLeavesOpenEventsUnableToWriteIntoTheNewLog) {
+    const RecordIndex inFile = log->QueueEventRecord(MakeRecord(0, now));
+    ASSERT_TRUE(log->FlushEventLog());
+    const RecordIndex inBuffer = log->QueueEventRecord(MakeRecord(1, now));
+    ASSERT_TRUE(log->DeleteEventLog());
+    EXPECT_FALSE(std::filesystem::exists(LogPath()));
+    EXPECT_EQ(log->RecordCount(), 0u);
+    EXPECT_EQ(log->PendingCount(), 0u);
+
+    const RecordIndex fresh = log->QueueEventRecord(MakeRecord(2, now));
+    const RecordIndex fresh2 = log->QueueEventRecord(MakeRecord(3, now));
+    EXPECT_NE(fresh, inFile);
+    EXPECT_NE(fresh, inBuffer);
+    now += 100;
+    EXPECT_FALSE(log->CloseEventRecord(inFile));
+    EXPECT_FALSE(log->CloseEventRecord(inBuffer));
+    EXPECT_EQ(log->PendingRecords()[0].duration, 0);
+    EXPECT_EQ(log->PendingRecords()[1].duration, 0);
+    ASSERT_TRUE(log->FlushEventLog());
+    EXPECT_FALSE(log->CloseEventRecord(inFile));
+    EXPECT_TRUE(log->CloseEventRecord(fresh2));
+    const auto file = ReadAll(LogPath());
+    ASSERT_EQ(file.size(), 2u);
+    EXPECT_EQ(file[0].duration, 0);
+    EXPECT_EQ(file[1].duration, 85);
+}
+
+TEST_F(EventLogTest, RecordsTheCountMissedAreKeptAndOurRecordsGoBehindThem) {
+    // Counted as empty (the file was out of reach), but it holds records when the flush comes.
+    EXPECT_EQ(log->CountEventLog(), 0u);
+    const RecordIndex a = log->QueueEventRecord(MakeRecord(5, now));
+    const RecordIndex b = log->QueueEventRecord(MakeRecord(6, now));
+    auto old0 = MakeRecord(0, 10), old1 = MakeRecord(1, 20), old2 = MakeRecord(2, 30);
+    WriteAll(LogPath(), {old0, old1, old2});
+    ASSERT_TRUE(log->FlushEventLog());
+    EXPECT_EQ(log->RecordCount(), 5u);
+    now += 60;
+    EXPECT_TRUE(log->CloseEventRecord(a));
+    EXPECT_TRUE(log->CloseEventRecord(b));
+    const auto file = ReadAll(LogPath());
+    ASSERT_EQ(file.size(), 5u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(file[i].duration, 0) << i;
+    EXPECT_EQ(file[3].module, 5);
+    EXPECT_EQ(file[3].duration, 45);
+    EXPECT_EQ(file[4].duration, 45);
+}
+
+TEST_F(EventLogTest, AFileThatExistsButCannotBeOpenedIsCountedByItsLength) {
+    WriteAll(LogPath(), {MakeRecord(0, 10), MakeRecord(1, 20)});
+    EXPECT_EQ(RecordCountBySize(LogPath()), 2);
+    EXPECT_EQ(RecordCountBySize(dir.Path().string()), -1);  // not a regular file
+    if (::geteuid() == 0) GTEST_SKIP() << "root opens a file without permissions";
+    std::filesystem::permissions(LogPath(), std::filesystem::perms::none);
+    EXPECT_EQ(log->CountEventLog(), 2u);
+    EXPECT_EQ(log->QueueEventRecord(MakeRecord(2, now)), 2);
+    std::filesystem::permissions(LogPath(),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    ASSERT_TRUE(log->FlushEventLog());
+    EXPECT_EQ(ReadAll(LogPath())[2].module, 2);
+}
+
+TEST_F(EventLogTest, AFailedAppendIsUndoneAndTheBufferKept) {
+    WriteAll(LogPath(), {MakeRecord(0, 10), MakeRecord(1, 20)});
+    ASSERT_EQ(log->CountEventLog(), 2u);
+    for (int i = 0; i < 5; ++i) log->QueueEventRecord(MakeRecord(10 + i, now + i));
+
+    // The disk fills up in the middle of the third new record.
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 80 * 4 + 30;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool flushed = log->FlushEventLog();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+
+    EXPECT_FALSE(flushed);
+    EXPECT_EQ(FileSize(LogPath()), 160u);
+    EXPECT_EQ(log->RecordCount(), 2u);
+    EXPECT_EQ(log->PendingCount(), 5u);
+    ASSERT_TRUE(log->FlushEventLog());
+    const auto file = ReadAll(LogPath());
+    ASSERT_EQ(file.size(), 7u);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(file[2 + i].module, 10 + i);
+}
+
+TEST_F(EventLogTest, TheBufferReachesTheFileWithinTheFlushPeriodWhateverTheWindowsDo) {
+    EXPECT_FALSE(log->FlushIfDue());  // nothing buffered
+    log->QueueEventRecord(MakeRecord(0, now));
+    now += EventLog::AutoFlushPeriodSec - 1;
+    log->QueueEventRecord(MakeRecord(1, now));
+    EXPECT_FALSE(log->FlushIfDue());
+    EXPECT_FALSE(std::filesystem::exists(LogPath()));
+    now += 1;
+    EXPECT_TRUE(log->FlushIfDue());
+    EXPECT_EQ(ReadAll(LogPath()).size(), 2u);
+
+    log->QueueEventRecord(MakeRecord(2, now));
+    now -= 3600;  // the clock was set back: flush rather than wait an hour
+    EXPECT_TRUE(log->FlushIfDue());
+    EXPECT_EQ(ReadAll(LogPath()).size(), 3u);
+    static_assert(EventLog::AutoFlushPeriodSec <= 30);
+}
+
+TEST_F(EventLogTest, TellsItsListenerAboutEveryQueuedAndClosedEvent) {
+    std::vector<EventLogChange> changes;
+    log->SetListener([&](const EventLogChange& c) { changes.push_back(c); });
+    const RecordIndex index = log->QueueEventRecord(MakeRecord(4, now));
+    now += 20;
+    log->CloseEventRecord(index);
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_TRUE(changes[0].opened);
+    EXPECT_FALSE(changes[1].opened);
+    EXPECT_EQ(changes[1].index, index);
+    EXPECT_EQ(changes[1].record.duration, 5);
+}
+
+}  // namespace
+}  // namespace kestal::testing
