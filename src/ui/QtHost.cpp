@@ -44,6 +44,10 @@ QtHost::QtHost() {
     window_->ensurePolished();
     if (QLayout* layout = window_->layout()) layout->activate();
 
+    placedOrigin_ = ToScreen(QPoint(0, 0));
+    window_->installEventFilter(this);
+    window_->View().viewport()->installEventFilter(this);
+
     FillCommandMenu(trayMenu_, TrayMenuItems, commands_);
     tray_ = std::make_unique<CSystemTray>(trayMenu_, [this] {
         window_->raise();
@@ -85,6 +89,26 @@ QPoint QtHost::ToScreen(QPoint viewPoint) const {
 
 QPoint QtHost::FromScreen(QPoint screenPoint) const {
     return window_->View().viewport()->mapFromGlobal(screenPoint);
+}
+
+bool QtHost::eventFilter(QObject* watched, QEvent* event) {
+    if (keepPanelScreenPlaces_) {
+        const bool firstPaint = watched == window_->View().viewport() && event->type() == QEvent::Paint;
+        if (firstPaint ||
+            (watched == window_.get() && (event->type() == QEvent::Move || event->type() == QEvent::Show)))
+            KeepPanelScreenPlaces();
+        if (firstPaint) keepPanelScreenPlaces_ = false;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void QtHost::KeepPanelScreenPlaces() {
+    const QPoint origin = ToScreen(QPoint(0, 0));
+    const QPoint shift = placedOrigin_ - origin;
+    placedOrigin_ = origin;
+    if (shift.isNull()) return;
+    for (PanelWindow* panel : panels_)
+        if (panel) panel->move(panel->pos() + shift);
 }
 
 void QtHost::OnWindowClosing() {
@@ -144,6 +168,7 @@ void QtHost::PlaceMainWindow(const std::optional<Rect>& rect) {
     window_->setWindowState(window_->windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
     window_->setGeometry(QRect(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1)));
     const QPoint shift = before - ToScreen(QPoint(0, 0));
+    placedOrigin_ = ToScreen(QPoint(0, 0));
     if (shift.isNull()) return;
     for (PanelWindow* panel : panels_)
         if (panel) panel->move(panel->pos() + shift);

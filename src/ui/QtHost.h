@@ -43,6 +43,10 @@ class QtHost final : public QObject, public HostPort {
     PanelWindow* Panel(int module) const;  // null until the frame first placed or showed it
     bool TimersRunning() const { return timer1_.isActive(); }
 
+    // The window has been shown: the panels keep the screen places they were given before,
+    // however the window system placed the window.
+    void KeepPanelScreenPlaces();
+
     // Screen coordinates, mapped to and from the main view behind the panels.
     QPoint ToScreen(QPoint viewPoint) const;
     QPoint FromScreen(QPoint screenPoint) const;
@@ -74,6 +78,9 @@ class QtHost final : public QObject, public HostPort {
     void RemoveTrayIcon() override;
     void RequestClose() override;
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     static bool ValidModule(int module) { return module >= 0 && module < MaxModules; }
     PanelWindow& EnsurePanel(int module);
@@ -91,6 +98,11 @@ class QtHost final : public QObject, public HostPort {
     QTimer timer2_;
     AlarmSound sound_;
     QPointer<CDlgProc1> linkErrorDialog_;
+
+    // Until the window is first drawn, the window system may still move it (frame margins, the
+    // window manager's placement): the panels keep the screen places they were given meanwhile.
+    bool keepPanelScreenPlaces_ = true;
+    QPoint placedOrigin_;
 
     std::atomic<std::uint32_t> repaintMask_{0};
     std::atomic<std::uint32_t> showMask_{0};

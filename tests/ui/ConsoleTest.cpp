@@ -166,7 +166,9 @@ class ConsoleTest : public QObject {
 
         // The panel stands where panelRect says, in screen coordinates.
         const Rect stored = console->Frame().Settings().panelRect[1];
-        QCOMPARE(host.PanelWindowRect(1).value(), stored);
+        const Rect shown = host.PanelWindowRect(1).value();
+        QCOMPARE((QRect(QPoint(shown.left, shown.top), QPoint(shown.right, shown.bottom))),
+                 (QRect(QPoint(stored.left, stored.top), QPoint(stored.right, stored.bottom))));
 
         // Dragged smaller than 170 x 90 it snaps back.
         panel->resize(100, 40);
@@ -251,8 +253,10 @@ class ConsoleTest : public QObject {
 
         QCOMPARE(image.pixel(1, 1), background);
         QCOMPARE(image.pixel(R + 1, B + 1), background);
-        QCOMPARE(image.pixel(L + 1, top1), black);  // upper meter outline
-        QCOMPARE(image.pixel(E - 1, bottom1 - 1), black);
+        const int gap = int(L + 2 * u / 3) + 1;   // between cells 0 and 1
+        QCOMPARE(image.pixel(gap, top1), black);  // upper meter outline
+        QCOMPARE(image.pixel(gap, bottom1 - 1), black);
+        QCOMPARE(image.pixel(E - 1, (top1 + bottom1) / 2), black);
         QCOMPARE(image.pixel(E, (top1 + bottom1) / 2), background);
         QCOMPARE(image.pixel(L + 1, (top2 + bottom2) / 2), blue);  // lower meter, cell 0
         // The detector threshold marker: meterRange 1, margin 24 Qdb: position 3.
@@ -262,7 +266,7 @@ class ConsoleTest : public QObject {
         const int receiver = int(4 * u + L - u / 3);
         QCOMPARE(image.pixel(receiver, (top2 + bottom2) / 2), red);
         // Between the cells of the lower meter: the white fill of its outline.
-        QCOMPARE(image.pixel(int(L + 2 * u / 3) + 1, (top2 + bottom2) / 2), qRgb(255, 255, 255));
+        QCOMPARE(image.pixel(gap, (top2 + bottom2) / 2), qRgb(255, 255, 255));
     }
 
     void trayPictureFollowsTheFramesChoice() {
