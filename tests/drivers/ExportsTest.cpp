@@ -1,6 +1,9 @@
 // The exported functions' own checks, before any backend is involved.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "drivers/DriverHelpers.h"
 
 namespace kestal::test {
@@ -61,6 +64,28 @@ TEST(D2xxExports, MissingArgumentsAreInvalidParameters) {
     EXPECT_EQ(FT_Read(h, nullptr, 13, &n), static_cast<FT_STATUS>(FT_INVALID_PARAMETER));
     EXPECT_EQ(FT_GetStatus(h, nullptr, nullptr, nullptr), static_cast<FT_STATUS>(FT_OK));
     FT_Close(h);
+}
+
+// The console closes from its window thread only once the worker is done, but a late call from the
+// worker must still find a refused handle, never a freed device.
+TEST(D2xxExports, CloseWhileAnotherThreadPollsIsSafe) {
+    TempDir dir;
+    UseLink("sim:" + dir.Write("s.txt", "cycle-ms 20\n"));
+    FT_HANDLE h = nullptr;
+    ASSERT_EQ(OpenStation(h), static_cast<FT_STATUS>(FT_OK));
+    std::atomic<bool> refused{false};
+    std::thread worker([&] {
+        auto frame = InitialFrame(2);
+        while (!refused.load()) {
+            DWORD n = 0, rx = 0, tx = 0, ev = 0;
+            FT_Write(h, frame.data(), 13, &n);
+            if (FT_GetStatus(h, &rx, &tx, &ev) == FT_INVALID_HANDLE) refused.store(true);
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(FT_Close(h), static_cast<FT_STATUS>(FT_OK));
+    worker.join();
+    EXPECT_TRUE(refused.load());
 }
 
 }  // namespace
