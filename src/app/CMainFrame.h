@@ -15,6 +15,7 @@
 #include "link/CorrectionState.h"
 #include "link/ReportDecoder.h"
 #include "monitor/Canvas.h"
+#include "monitor/MainView.h"
 #include "settings/SettingsBlock.h"
 
 namespace kestal {
@@ -24,7 +25,7 @@ class CDlgKestal;
 class EventLog;
 class LinkSupervision;
 class PanelSet;
-struct FrameClock;
+struct EventLogChange;
 
 class CMainFrame {
 public:
@@ -93,11 +94,12 @@ public:
     bool BlinkPhase() const { return blinkPhase_ != 0; }
 
 private:
-    void ChooseTrayIcon(bool adaptationFinished);
-    bool AdaptationFinished() const;
+    void UpdateTrayIcon(bool adaptationFinished);
     void CheckHighLevel();
-    void WriteSettings();
+    void RefreshWindowRects(SettingsBlock& s);
+    void WriteSettings(const std::string& path);
     void StopWorker();
+    void NoticeEvent(const EventLogChange& change);
 
     HostPort& host_;
     int screenHeight_;
@@ -122,6 +124,9 @@ private:
     std::int32_t highLevelCheckCountdown_ = 5;  // HighLevelCheckCountdown
     std::int32_t trayFrame_ = 0;
     int trayIcon_ = TrayAdapting;
+    int lastLinkState_ = 0;
+    int lastMode_ = 0;
+    ServiceKeys serviceKeys_;
     bool created_ = false;
 };
 

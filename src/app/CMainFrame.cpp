@@ -1,0 +1,434 @@
+#include "app/CMainFrame.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+#include "app/FrameRules.h"
+#include "app/PanelSet.h"
+#include "link/CFTDI.h"
+#include "link/LinkSupervision.h"
+#include "link/ModuleScan.h"
+#include "link/PollWorker.h"
+#include "log/EventLog.h"
+#include "monitor/CDlgKestal.h"
+#include "monitor/MainView.h"
+#include "monitor/UpdatePanel.h"
+#include "settings/ConfigFile.h"
+#include "settings/FactorySettings.h"
+
+namespace kestal {
+
+namespace {
+
+constexpr const char* LinkStateNames[] = {"closed", "opened", "polling", "stopping", "stopped"};
+
+const char* ModeName(int mode) {
+    switch (mode) {
+        case ModeDetecting: return "Detecting";
+        case ModeAdaptation: return "Adaptation";
+        case ModeClearAdaptation: return "Clear adaptation results";
+        default: return "unknown";
+    }
+}
+
+bool Ask(HostPort& host, std::string_view question) {
+    return host.MessageBox(question, "Warning", MessageButtons::YesNo, MessageIcon::Warning) == Answer::Yes;
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame(HostPort& host, int screenHeight)
+    : host_(host),
+      screenHeight_(screenHeight),
+      link_(std::make_unique<CFTDI>(host)),
+      panels_(std::make_unique<PanelSet>()),
+      log_(std::make_unique<EventLog>(host, settings_)) {
+    FactorySettings(
+        settings_, screenHeight_, [this] { StartAdaptation(); }, [this] { correction_.ClearRequests(); });
+    supervision_ = std::make_unique<LinkSupervision>(LinkSupervision::Context{
+        *link_, settings_, host_, [this] { WriteSettings(configPath_); }, [this] { ScanModules(); }});
+    log_->SetListener([this](const EventLogChange& change) { NoticeEvent(change); });
+}
+
+CMainFrame::~CMainFrame() {
+    if (created_) OnClose();
+}
+
+CDlgKestal* CMainFrame::Panel(int module) { return panels_->Panel(module); }
+EventLog& CMainFrame::Log() { return *log_; }
+std::int32_t CMainFrame::LinkState() const { return link_->LinkState.load(); }
+
+// ---- start-up and shutdown ----
+
+int CMainFrame::OnCreate(const std::string& workingDir) {
+    configPath_ = (std::filesystem::path(workingDir) / "current.cfg").string();
+    logPath_ = (std::filesystem::path(workingDir) / "protocol.dat").string();
+
+    ReadSettingsFile(configPath_, settings_);
+    Shared(settings_.scanRequest).store(0);
+    Shared(settings_.spectrumView).store(0);
+    Shared(settings_.sentReceiverMargin).store(0);
+    settings_.reserved2836 = 0;
+
+    log_->SetPath(logPath_);
+    log_->CountEventLog();
+
+    host_.AddTrayIcon();  // without a notification area the console runs without the icon
+
+    if (FirstRunDue(settings_)) {
+        FirstRunChoice choice = FirstRunInitialChoice(settings_);
+        if (host_.RunFirstRunDialog(choice)) {
+            ApplyFirstRunOK(settings_, choice);
+            settings_.firstRunDone = 1;
+        }
+    }
+
+    CreatePanels();
+    lastMode_ = Shared(settings_.modeFlags).load();
+    host_.Notice(std::string("mode: ") + ModeName(lastMode_));
+    workerThread_ = std::thread(PollWorker, PollContext{*link_, settings_, alarmList_, alarmListCursor_,
+                                                        rangesToSend_, correction_, diagnostics_, *panels_,
+                                                        host_, beepCycles_});
+    created_ = true;
+    return 0;
+}
+
+void CMainFrame::OnClose() {
+    if (!created_) return;
+    created_ = false;
+    host_.StopTimers();
+    StopWorker();
+    WriteSettings(configPath_);
+    log_->FlushEventLog();
+    DestroyPanels();
+    host_.RemoveTrayIcon();
+}
+
+void CMainFrame::StopWorker() {
+    link_->LinkState.store(3);
+    while (link_->LinkState.load() != 4) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    if (workerThread_.joinable()) workerThread_.join();
+}
+
+void CMainFrame::RefreshWindowRects(SettingsBlock& s) {
+    const bool spectrum = Shared(s.spectrumView).load() != 0;
+    for (int i = 0; i < MaxModules; ++i)
+        if (const auto rect = host_.PanelWindowRect(i)) s.panelRect[i] = StoredPanelRect(s.panelRect[i], *rect, spectrum);
+    if (const auto rect = host_.MainWindowRect()) s.mainWindowRect = *rect;
+}
+
+void CMainFrame::WriteSettings(const std::string& path) {
+    WriteSettingsFile(path, settings_, [this](SettingsBlock& s) { RefreshWindowRects(s); });
+}
+
+// ---- timers ----
+
+void CMainFrame::OnTimer1() {
+    supervision_->Tick();
+    const int state = link_->LinkState.load();
+    if (state != lastLinkState_ && state >= 0 && state <= 4) {
+        lastLinkState_ = state;
+        host_.Notice(std::string("link: ") + LinkStateNames[state]);
+    }
+    // At most the last 30 s of events are lost however the program ends.
+    log_->FlushIfDue();
+}
+
+void CMainFrame::OnTimer2() {
+    host_.RepaintView();
+    blinkPhase_ = blinkPhase_ ? 0 : 1;
+
+    bool finished = false;
+    if (Shared(settings_.modeFlags).load() == ModeAdaptation) {
+        finished = AdaptationFinished(settings_);
+        if (finished && settings_.autoDetect) StartDetecting();
+    }
+    CheckHighLevel();
+    UpdateTrayIcon(finished);
+
+    const int mode = Shared(settings_.modeFlags).load();
+    if (mode != lastMode_) {
+        lastMode_ = mode;
+        host_.Notice(std::string("mode: ") + ModeName(mode));
+    }
+}
+
+void CMainFrame::CheckHighLevel() {
+    if (highLevelCheckCountdown_ == 0) return;
+    if (highLevelCheckCountdown_ > 1) {
+        --highLevelCheckCountdown_;
+        return;
+    }
+    bool tooHigh = false;
+    for (int i = 0; i < MaxModules; ++i)
+        if (CDlgKestal* p = Panel(i); p && p->WithReport([](ReportValues& v) { return v.fillFraction; }) > 39400)
+            tooHigh = true;
+    if (!tooHigh) return;
+    highLevelCheckCountdown_ = 0;
+    if (Ask(host_, "Too high level spectrum. You need performe erase all the data of the adaptation. Do it?")) {
+        ClearAdaptation();
+        highLevelCheckCountdown_ = 5;
+    }
+}
+
+void CMainFrame::UpdateTrayIcon(bool adaptationFinished) {
+    TrayModuleValues modules[MaxModules];
+    int n = 0;
+    for (int i = 0; i < MaxModules; ++i) {
+        CDlgKestal* p = Panel(i);
+        if (!p) continue;
+        modules[n++] = {p->WithReport([](ReportValues& v) { return v.missedReports; }), p->state.eventsOpened,
+                        p->state.eventsClosed};
+    }
+    trayIcon_ = ChooseTrayIcon(std::span(modules, n), Shared(settings_.modeFlags).load(), adaptationFinished,
+                                       blinkPhase_ != 0, trayFrame_);
+    host_.SetTrayIcon(trayIcon_);
+}
+
+// ---- commands ----
+
+bool CMainFrame::IsCommandEnabled(int id) const {
+    auto& s = const_cast<SettingsBlock&>(settings_);
+    switch (id) {
+        case ID_TAKE_ALL_ONLINE:
+            for (auto& offline : s.moduleOffline)
+                if (Shared(offline).load()) return true;
+            return false;
+        case ID_RESET_ALARMS: return Shared(s.spectrumView).load() == 0 && s.autoResetAlarm == 0;
+        // Their dialogs are not part of the console yet.
+        case ID_SETTINGS:
+        case ID_DISPLAY_SETTINGS:
+        case ID_LOG_WINDOW_1:
+        case ID_LOG_WINDOW_2: return false;
+        default: return true;
+    }
+}
+
+bool CMainFrame::IsCommandChecked(int id) const {
+    auto& s = const_cast<SettingsBlock&>(settings_);
+    switch (id) {
+        case ID_ADAPTATION: return Shared(s.modeFlags).load() == ModeAdaptation;
+        case ID_DETECTING: return Shared(s.modeFlags).load() == ModeDetecting;
+        case ID_STANDARD_DISPLAY: return Shared(s.spectrumView).load() == 0;
+        case ID_SPECTRUM_DISPLAY: return Shared(s.spectrumView).load() == 1;
+        default: return false;
+    }
+}
+
+void CMainFrame::OnCommand(int id) {
+    if (!IsCommandEnabled(id)) return;
+    switch (id) {
+        case ID_NEW_SCAN: ScanModules(); break;
+        case ID_TAKE_INACTIVE_OFFLINE: TakeInactiveOffline(); break;
+        case ID_TAKE_ALL_ONLINE: TakeAllOnline(); break;
+        case ID_LOAD_SETTINGS: LoadSettings(); break;
+        case ID_SAVE_SETTINGS: SaveSettings(); break;
+        case ID_DEFAULT_SETTINGS: RestoreDefaults(); break;
+        case ID_APP_EXIT: host_.RequestClose(); break;
+        case ID_ADAPTATION: StartAdaptation(); break;
+        case ID_DETECTING: StartDetecting(); break;
+        case ID_CLEAR_ADAPTATION: ConfirmClearAdaptation(); break;
+        case ID_STANDARD_DISPLAY: ShowStandardView(); break;
+        case ID_SPECTRUM_DISPLAY: ShowSpectrumView(); break;
+        case ID_RESET_ALARMS: ResetAlarms(); break;
+        case ID_APP_ABOUT: host_.ShowAboutDialog(); break;
+        default: break;
+    }
+}
+
+// ---- panels ----
+
+std::string CMainFrame::PanelTitle(int module) const {
+    char title[64];
+    std::snprintf(title, sizeof title, "%d %s", module + 1, settings_.moduleName[module]);
+    return title;
+}
+
+void CMainFrame::CreatePanels() {
+    panels_->Create();
+    const bool spectrum = Shared(settings_.spectrumView).load() != 0;
+    for (int i = 0; i < MaxModules; ++i) {
+        host_.SetPanelTitle(i, PanelTitle(i));
+        host_.PlacePanel(i, settings_.panelRect[i], spectrum);
+        host_.ShowPanel(i, Shared(settings_.moduleEnabled[i]).load() != 0);
+    }
+    if (MainWindowMaximised(settings_.mainWindowRect))
+        host_.PlaceMainWindow(std::nullopt);
+    else
+        host_.PlaceMainWindow(settings_.mainWindowRect);
+    host_.StartTimers();
+}
+
+void CMainFrame::DestroyPanels() {
+    host_.StopTimers();
+    panels_->Destroy();
+}
+
+void CMainFrame::PaintPanel(int module, Canvas& canvas) {
+    CDlgKestal* panel = Panel(module);
+    if (!panel) return;
+    PassContext context{settings_, alarmList_, alarmListAdds_, *log_, blinkPhase_ != 0,
+                        [this](int m) { OnPanelOK(m); }};
+    UpdatePanel(*panel, context, canvas);
+}
+
+void CMainFrame::OnPanelOK(int module) {
+    Shared(settings_.moduleEnabled[module]).store(0);
+    host_.ShowPanel(module, false);
+}
+
+void CMainFrame::OnPanelCancel(int module) { host_.ShowPanel(module, false); }
+
+void CMainFrame::OnPanelClick(int module) {
+    if (CDlgKestal* p = Panel(module)) Shared(p->state.alarmActive).store(0);
+}
+
+void CMainFrame::OnPanelMouseMove(int module, int x) {
+    if (CDlgKestal* p = Panel(module)) p->state.cursorX = x;
+}
+
+// ---- the main view ----
+
+void CMainFrame::DrawView(Canvas& canvas) {
+    CDlgKestal* first = Panel(0);
+    const MainViewData data{settings_,
+                            log_->RecordCount(),
+                            log_->PendingRecords(),
+                            diagnostics_,
+                            alarmListAdds_,
+                            correction_,
+                            first ? first->state.alarmOffFreq : 0};
+    DrawMainView(canvas, data);
+}
+
+void CMainFrame::OnViewKey(char key) {
+    if (const int dialog = serviceKeys_.Feed(key)) host_.OpenServiceDialog(dialog);
+}
+
+void CMainFrame::NoticeEvent(const EventLogChange& change) {
+    static constexpr const char* kindNames[AlarmKindCount] = {"NoConnect", "DetectorDc", "DetectorAc", "Dect", "Gsm",
+                                                              "Bluetooth", "Wlan", "Reserved", "Scanner"};
+    std::string kinds;
+    for (int k = 0; k < AlarmKindCount; ++k)
+        if (change.record.alarmKinds[k]) kinds += (kinds.empty() ? "" : ",") + std::string(kindNames[k]);
+    char line[160];
+    if (change.opened)
+        std::snprintf(line, sizeof line, "event opened: record %lld module %d %s", static_cast<long long>(change.index),
+                      change.record.module + 1, kinds.c_str());
+    else
+        std::snprintf(line, sizeof line, "event closed: record %lld module %d %s duration %lld s",
+                      static_cast<long long>(change.index), change.record.module + 1, kinds.c_str(),
+                      static_cast<long long>(change.record.duration));
+    host_.Notice(line);
+}
+
+void CMainFrame::OnLinkErrorDialogClosed(bool ok) { supervision_->OnLinkErrorDialogClosed(ok); }
+
+// ---- operations ----
+
+void CMainFrame::ScanModules() {
+    kestal::ScanModules(ScanContext{settings_, *panels_, host_, supervision_->scanTicks});
+}
+
+void CMainFrame::StartDetecting() {
+    for (int i = 0; i < MaxModules; ++i) {
+        CDlgKestal* p = Panel(i);
+        if (!p) continue;
+        const auto [dc, ac] = p->WithReport([](ReportValues& v) { return std::pair{v.levelDc, v.levelAc}; });
+        settings_.thresholdDc[i] = dc == 0 ? 1 : dc;
+        settings_.thresholdAc[i] = ac == 0 ? 1 : ac;
+    }
+    Shared(settings_.modeFlags).store(ModeDetecting);
+}
+
+void CMainFrame::StartAdaptation() {
+    for (int i = 0; i < MaxModules; ++i) {
+        settings_.thresholdDc[i] = 0;
+        settings_.thresholdAc[i] = 0;
+    }
+    Shared(settings_.modeFlags).store(ModeAdaptation);
+    alarmList_.Clear();
+    for (AdaptTrack& t : settings_.adaptTrack) {
+        t.stableCount = 0;
+        t.complete = 0;
+    }
+    if (settings_.excludeRangesOn) rangesToSend_.store(10);
+}
+
+void CMainFrame::ClearAdaptation() {
+    StartAdaptation();
+    Shared(settings_.modeFlags).store(ModeClearAdaptation);
+}
+
+void CMainFrame::ConfirmClearAdaptation() {
+    if (Ask(host_, "This will erase all the data of the previous adaptation. Continue anyway?")) ClearAdaptation();
+}
+
+void CMainFrame::TakeInactiveOffline() {
+    for (int i = 0; i < MaxModules; ++i) {
+        CDlgKestal* p = Panel(i);
+        if (!p || p->WithReport([](ReportValues& v) { return v.missedReports; }) <= 20) continue;
+        Shared(settings_.moduleOffline[i]).store(1);
+        OnPanelOK(i);
+    }
+}
+
+void CMainFrame::TakeAllOnline() {
+    for (auto& offline : settings_.moduleOffline) Shared(offline).store(0);
+    ScanModules();
+}
+
+void CMainFrame::ResetAlarms() {
+    for (int i = 0; i < MaxModules; ++i)
+        if (CDlgKestal* p = Panel(i)) Shared(p->state.alarmActive).store(0);
+}
+
+void CMainFrame::RestoreDefaults() {
+    if (!Ask(host_, "This will reset all the settings to factory defaults. Are you sure you want to continue?"))
+        return;
+    DestroyPanels();
+    FactorySettings(
+        settings_, screenHeight_, [this] { StartAdaptation(); }, [this] { correction_.ClearRequests(); });
+    CreatePanels();
+}
+
+void CMainFrame::ShowStandardView() {
+    if (Shared(settings_.spectrumView).load() != 1) return;
+    Shared(settings_.spectrumView).store(0);
+    DestroyPanels();
+    CreatePanels();
+}
+
+void CMainFrame::ShowSpectrumView() {
+    if (Shared(settings_.spectrumView).load() != 0) return;
+    for (int i = 0; i < MaxModules; ++i)
+        if (const auto rect = host_.PanelWindowRect(i)) settings_.panelRect[i] = *rect;
+    Shared(settings_.spectrumView).store(1);
+    DestroyPanels();
+    CreatePanels();
+}
+
+void CMainFrame::LoadSettings() {
+    const auto path = host_.ChooseSettingsFile(false);
+    if (!path) return;
+    if (!ReadSettingsFile(*path, settings_)) {
+        host_.MessageBox("Incompatible version number or error in the configuration file", "Error!",
+                         MessageButtons::Ok, MessageIcon::None);
+        return;
+    }
+    DestroyPanels();
+    CreatePanels();
+}
+
+void CMainFrame::SaveSettings() {
+    const auto chosen = host_.ChooseSettingsFile(true);
+    if (!chosen) return;
+    const std::string path = SettingsFileName(*chosen);
+    std::error_code error;
+    if (std::filesystem::exists(path, error) && !Ask(host_, "Overwrite this file?")) return;
+    WriteSettings(path);
+}
+
+}  // namespace kestal

@@ -1,0 +1,129 @@
+#include "app/Headless.h"
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <iostream>
+#include <thread>
+#include <utility>
+
+#include "app/CMainFrame.h"
+#include "monitor/Canvas.h"
+
+namespace kestal {
+
+namespace {
+
+// Passes without a window compute everything and draw nothing.
+class NullCanvas : public Canvas {
+public:
+    int Width() const override { return 240; }
+    int Height() const override { return 100; }
+    void FillRect(int, int, int, int, Color) override {}
+    void Rectangle(int, int, int, int) override {}
+    void MoveTo(int, int) override {}
+    void LineTo(int, int) override {}
+    void TextOut(int, int, std::string_view) override {}
+    Color SetTextColor(Color c) override { return std::exchange(text_, c); }
+    Pen SelectPen(Pen p) override { return std::exchange(pen_, p); }
+    Font SelectFont(Font f) override { return std::exchange(font_, f); }
+
+private:
+    Color text_;
+    Pen pen_;
+    Font font_;
+};
+
+constexpr std::string_view LinkErrorLines =
+    "The RM 417 base station is not connected or the USB driver is not installed. "
+    "Make sure the modules are connected and/or install the USB driver.";
+
+}  // namespace
+
+Answer HeadlessHost::MessageBox(std::string_view text, std::string_view caption, MessageButtons buttons,
+                                MessageIcon) {
+    err_ << caption << ": " << text << std::endl;
+    return buttons == MessageButtons::Ok ? Answer::Ok : Answer::No;
+}
+
+void HeadlessHost::StartTimers() {
+    loop_.StartTimers(
+        [this] {
+            frame_->OnTimer1();
+            // The link-error dialog closes itself once polling runs again.
+            if (linkErrorShown_ && frame_->LinkState() == 2) {
+                linkErrorShown_ = false;
+                err_ << "Error!: the base station answers again" << std::endl;
+                frame_->OnLinkErrorDialogClosed(true);
+            }
+        },
+        [this] { frame_->OnTimer2(); });
+}
+
+void HeadlessHost::RequestRepaint(int module) {
+    if (module < 0 || module >= 32 || repaintPending_[module].exchange(true)) return;
+    loop_.Post([this, module] {
+        repaintPending_[module] = false;
+        if (closing_) return;
+        NullCanvas canvas;
+        frame_->PaintPanel(module, canvas);
+    });
+}
+
+void HeadlessHost::ShowLinkErrorDialog() {
+    linkErrorShown_ = true;
+    err_ << "Error!: " << LinkErrorLines << std::endl;
+}
+
+void HeadlessHost::RequestClose() {
+    loop_.Post([this] {
+        if (closing_.exchange(true)) return;
+        frame_->OnClose();
+        loop_.Quit();
+    });
+}
+
+void HeadlessHost::Notice(std::string_view line) { out_ << line << std::endl; }
+
+int RunHeadless(const CommandLine& commandLine) {
+    ApplyLinkChoice(commandLine);
+
+    // SIGINT and SIGTERM are taken by a thread of their own; every other thread, the polling
+    // worker included, starts with them blocked.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    EventLoop loop;
+    HeadlessHost host(loop, std::cout, std::cerr);
+    constexpr int ScreenHeight = 768;
+    auto frame = std::make_unique<CMainFrame>(host, ScreenHeight);
+    host.Attach(*frame);
+
+    std::atomic<bool> finished{false};
+    std::thread signalWatcher([&] {
+        const timespec step{0, 200'000'000};
+        while (!finished) {
+            if (sigtimedwait(&stopSignals, nullptr, &step) > 0) host.RequestClose();
+        }
+    });
+
+    int status = 0;
+    loop.Post([&] {
+        if (frame->OnCreate(std::filesystem::current_path().string()) != 0) {
+            status = 1;
+            loop.Quit();
+        }
+    });
+    loop.Run();
+
+    finished = true;
+    signalWatcher.join();
+    frame.reset();
+    return status;
+}
+
+}  // namespace kestal

@@ -1,0 +1,62 @@
+// The console without a window: the same engine with a quiet host and a small event loop.
+#pragma once
+
+#include <atomic>
+#include <iosfwd>
+
+#include "app/CommandLine.h"
+#include "app/EventLoop.h"
+#include "app/HostPort.h"
+
+namespace kestal {
+
+class CMainFrame;
+
+// Answers every question with its safe default, writes messages to the error stream and one
+// line per notice to the output stream, and runs a pass for each panel the worker repaints.
+class HeadlessHost : public HostPort {
+public:
+    HeadlessHost(EventLoop& loop, std::ostream& out, std::ostream& err) : loop_(loop), out_(out), err_(err) {}
+    void Attach(CMainFrame& frame) { frame_ = &frame; }
+
+    Answer MessageBox(std::string_view text, std::string_view caption, MessageButtons buttons,
+                      MessageIcon icon) override;
+    void ShowPanel(int, bool) override {}
+    void SetPanelTitle(int, const std::string&) override {}
+    void PlacePanel(int, const Rect&, bool) override {}
+    std::optional<Rect> PanelWindowRect(int) const override { return std::nullopt; }
+    void PlaceMainWindow(const std::optional<Rect>&) override {}
+    std::optional<Rect> MainWindowRect() const override { return std::nullopt; }
+    void RepaintView() override {}
+    void StartTimers() override;
+    void StopTimers() override { loop_.StopTimers(); }
+    void RequestRepaint(int module) override;
+    void RequestShowPanel(int) override {}
+    void PlayAlarmSound() override {}
+    void ShowLinkErrorDialog() override;
+    void ShowScanProgress() override {}
+    bool IsForeground() const override { return false; }
+    bool RunFirstRunDialog(FirstRunChoice&) override { return false; }
+    void ShowAboutDialog() override {}
+    void OpenServiceDialog(int) override {}
+    std::optional<std::string> ChooseSettingsFile(bool) override { return std::nullopt; }
+    bool AddTrayIcon() override { return false; }
+    void SetTrayIcon(int) override {}
+    void RemoveTrayIcon() override {}
+    void RequestClose() override;
+    void Notice(std::string_view line) override;
+
+private:
+    EventLoop& loop_;
+    std::ostream& out_;
+    std::ostream& err_;
+    CMainFrame* frame_ = nullptr;
+    std::atomic<bool> repaintPending_[32]{};
+    std::atomic<bool> closing_{false};
+    bool linkErrorShown_ = false;
+};
+
+// kestal --headless: runs until SIGINT or SIGTERM, then shuts down in order; returns the exit status.
+int RunHeadless(const CommandLine& commandLine);
+
+}  // namespace kestal
