@@ -55,7 +55,8 @@ TEST_F(SimBackend, AnswerArrivesOnlyAfterTheDelay) {
     const auto sent = std::chrono::steady_clock::now();
     Send(InitialFrame(1));
     ASSERT_EQ(WaitForQueue(handle, 1), 1 + 2 * Block) << "the whole answer at once";
-    EXPECT_GE(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(200));
+    // The station keeps whole milliseconds: up to one less than the delay may pass.
+    EXPECT_GE(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(199));
 }
 
 TEST_F(SimBackend, PurgeEmptiesTheReceiveQueue) {
