@@ -1,0 +1,122 @@
+// How fast the worker notices a stop request, in real time, and what it makes of reports that
+// do not follow the rules (the scripted driver library plays the base station).
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "fake/FakeD2xxControl.h"
+#include "link/WorkerRig.h"
+
+namespace kestal {
+namespace {
+
+using namespace std::chrono_literals;
+using test::ScaledClock;
+using test::WorkerRig;
+
+struct Fake {
+    Fake() {
+        void* library = dlopen(FAKE_D2XX_PATH, RTLD_NOW | RTLD_LOCAL);
+        reset = reinterpret_cast<FakeD2xxResetFunc>(dlsym(library, "FakeD2xx_Reset"));
+        queue = reinterpret_cast<FakeD2xxQueueFunc>(dlsym(library, "FakeD2xx_Queue"));
+        counts = reinterpret_cast<FakeD2xxCountsFunc>(dlsym(library, "FakeD2xx_Counts"));
+        reset(0);
+    }
+    FakeD2xxCounts Counts() {
+        FakeD2xxCounts c{};
+        counts(&c);
+        return c;
+    }
+    FakeD2xxResetFunc reset;
+    FakeD2xxQueueFunc queue;
+    FakeD2xxCountsFunc counts;
+};
+
+std::chrono::milliseconds TimeToStop(WorkerRig& rig) {
+    const auto start = std::chrono::steady_clock::now();
+    rig.Stop();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+}
+
+TEST(WorkerStop, InStateZeroWithinItsLook) {
+    Fake fake;
+    WorkerRig rig(FAKE_D2XX_PATH, SystemLinkClock());
+    rig.StartWorker();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_LT(TimeToStop(rig), 1000ms);  // one 200-ms look; generous for slow machines
+    EXPECT_EQ(rig.link.LinkState.load(), LinkStopped);
+    EXPECT_EQ(fake.Counts().closeCalls, 1u);  // the worker closes the device on its way out
+}
+
+TEST(WorkerStop, DuringAReadWithinOnePoll) {
+    Fake fake;
+    WorkerRig rig(FAKE_D2XX_PATH, SystemLinkClock());
+    ASSERT_EQ(rig.link.OpenByDescription(StationDescription), 0u);
+    rig.link.LinkState.store(LinkPolling);  // nothing ever arrives: the lead byte's 1500-ms wait
+    rig.StartWorker();
+    std::this_thread::sleep_for(200ms);
+    EXPECT_LT(TimeToStop(rig), 1000ms);
+    EXPECT_EQ(fake.Counts().writeCalls, 0u);  // the failed cycle sent nothing
+}
+
+// Report blocks as the scripted station sends them.
+std::vector<std::uint8_t> Block(std::uint8_t index, std::uint8_t levelDc) {
+    std::vector<std::uint8_t> b(ModuleReportSize, 0);
+    b[0] = index;
+    b[1] = levelDc;
+    return b;
+}
+
+class WorkerReports : public ::testing::Test {
+  protected:
+    // Queues lead byte and blocks before the worker starts on an opened link, then waits for
+    // that one cycle to end (the next one fails for want of bytes).
+    void RunOneCycle(const std::vector<std::vector<std::uint8_t>>& blocks) {
+        std::vector<std::uint8_t> bytes{0xA5};
+        for (const auto& b : blocks) bytes.insert(bytes.end(), b.begin(), b.end());
+        fake.queue(bytes.data(), static_cast<unsigned>(bytes.size()), 0);
+        ASSERT_EQ(rig.link.OpenByDescription(StationDescription), 0u);
+        rig.link.LinkState.store(LinkPolling);
+        rig.StartWorker();
+        while (rig.link.LinkState.load() == LinkPolling) std::this_thread::yield();
+        rig.Stop();
+    }
+    Fake fake;
+    ScaledClock clock{1000};
+    WorkerRig rig{FAKE_D2XX_PATH, clock};
+};
+
+TEST_F(WorkerReports, LastBlockOfAnIndexWinsAndIndexesBeyondTheCountAreNotDecoded) {
+    RunOneCycle({Block(0, 10), Block(2, 22), Block(0, 11), Block(5, 55), Block(31, 99), Block(32, 0)});
+    EXPECT_EQ(rig.Report(0).levelDc, 11);
+    EXPECT_EQ(rig.Report(2).levelDc, 22);
+    EXPECT_EQ(rig.Report(1).missedReports, 1);
+    EXPECT_EQ(rig.Report(3).missedReports, 1);
+    EXPECT_EQ(rig.Report(5).levelDc, 0);
+    EXPECT_EQ(rig.Report(31).levelDc, 0);
+    EXPECT_EQ(rig.Report(5).missedReports, 0);
+    EXPECT_EQ(fake.Counts().written, 13u);  // one poll frame after the cycle
+    EXPECT_EQ(rig.Cycles(), 1);
+}
+
+TEST_F(WorkerReports, AGarbledFirstByteEndsTheReadingAndTheRestIsPurged) {
+    RunOneCycle({Block(1, 7), Block(200, 0), Block(0, 9), Block(32, 0)});
+    EXPECT_EQ(rig.Report(1).levelDc, 7);
+    EXPECT_EQ(rig.Report(0).missedReports, 1);  // after the false terminator: purged
+    EXPECT_EQ(rig.Cycles(), 1);
+}
+
+TEST_F(WorkerReports, AShortBlockFailsTheCycleWithNothingSentOrDecoded) {
+    auto cut = Block(0, 5);
+    cut.resize(300);
+    RunOneCycle({Block(1, 7), cut});
+    EXPECT_EQ(rig.Report(1).levelDc, 0);
+    EXPECT_EQ(rig.Report(1).missedReports, 0);
+    EXPECT_EQ(fake.Counts().written, 0u);
+    EXPECT_EQ(rig.Cycles(), 0);
+    EXPECT_GE(fake.Counts().purgeCalls, 1u);
+}
+
+}  // namespace
+}  // namespace kestal
