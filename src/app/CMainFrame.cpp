@@ -126,14 +126,19 @@ void CMainFrame::WriteSettings(const std::string& path) {
 // ---- timers ----
 
 void CMainFrame::OnTimer1() {
+    NoticeLinkState();  // the worker may have given the link up since the last tick
     supervision_->Tick();
-    const int state = link_->LinkState.load();
-    if (state != lastLinkState_ && state >= 0 && state <= 4) {
-        lastLinkState_ = state;
-        host_.Notice(std::string("link: ") + LinkStateNames[state]);
-    }
-    // At most the last 30 s of events are lost however the program ends.
+    NoticeLinkState();
+    link_->ShowWorkerMessages();
+    // At most the last seconds of events are lost however the program ends.
     log_->FlushIfDue();
+}
+
+void CMainFrame::NoticeLinkState() {
+    const int state = link_->LinkState.load();
+    if (state == lastLinkState_ || state < 0 || state > 4) return;
+    lastLinkState_ = state;
+    host_.Notice(std::string("link: ") + LinkStateNames[state]);
 }
 
 void CMainFrame::OnTimer2() {

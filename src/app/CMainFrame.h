@@ -100,6 +100,7 @@ private:
     void WriteSettings(const std::string& path);
     void StopWorker();
     void NoticeEvent(const EventLogChange& change);
+    void NoticeLinkState();
 
     HostPort& host_;
     int screenHeight_;

@@ -90,7 +90,10 @@ int RunHeadless(const CommandLine& commandLine) {
     ApplyLinkChoice(commandLine);
 
     // SIGINT and SIGTERM are taken by a thread of their own; every other thread, the polling
-    // worker included, starts with them blocked.
+    // worker included, starts with them blocked. A start in the background may have left them
+    // ignored, and an ignored signal never reaches sigtimedwait.
+    ::signal(SIGINT, SIG_DFL);
+    ::signal(SIGTERM, SIG_DFL);
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);

@@ -1,0 +1,241 @@
+// The headless console end to end: the real program, the driver library it loads and the
+// simulated base station, in a working directory of its own.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "ConsoleProcess.h"
+#include "log/EventRecord.h"
+#include "settings/ConfigFile.h"
+#include "settings/FactorySettings.h"
+
+namespace kestal::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// Timeouts are generous: the sanitizer builds run several times slower.
+constexpr auto StartTimeout = 30s;
+constexpr auto EventTimeout = 40s;
+
+struct Headless : ::testing::Test {
+    fs::path dir;
+
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("kestal-e2e-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                                           "-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        if (!HasFailure()) fs::remove_all(dir);
+    }
+
+    // A quick station: two modules answering every 50 ms, adapted after one second.
+    std::string Scenario(const std::string& timeline) {
+        const std::string path = (dir / "station.txt").string();
+        std::ofstream(path) << "modules 2\ncycle-ms 50\nadapt-s 1\n" << timeline;
+        return path;
+    }
+
+    // Settings with which the console leaves Adaptation on its own within seconds.
+    void WriteConfig(const std::function<void(SettingsBlock&)>& change = {}) {
+        SettingsBlock s{};
+        FactorySettings(s, 768, [&] { s.modeFlags = ModeAdaptation; });
+        s.firstRunDone = 1;
+        s.firstRunNoShow = 1;
+        s.scanAtLaunch = 0;
+        s.periodicScan = 0;
+        s.adaptationLength = 1;  // complete after 31 stable passes
+        s.autoDetect = 1;
+        s.logOffDelay = 20;
+        s.identOnDelay = 1;
+        s.alarmOnIdentified = 1;
+        if (change) change(s);
+        ASSERT_TRUE(WriteSettingsFile((dir / "current.cfg").string(), s));
+    }
+
+    SettingsBlock ReadConfig() {
+        SettingsBlock s{};
+        EXPECT_TRUE(ReadSettingsFile((dir / "current.cfg").string(), s));
+        return s;
+    }
+
+    std::vector<EventRecord> ReadLog() {
+        std::ifstream in(dir / "protocol.dat", std::ios::binary);
+        std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
+        std::vector<EventRecord> records(bytes.size() / sizeof(EventRecord));
+        std::memcpy(records.data(), bytes.data(), records.size() * sizeof(EventRecord));
+        return records;
+    }
+
+    std::unique_ptr<ConsoleProcess> Start(const std::string& link) {
+        return std::make_unique<ConsoleProcess>(KESTAL_BIN, std::vector<std::string>{"--headless", "--link", link},
+                                                dir.string());
+    }
+
+    static void Stop(ConsoleProcess& console) {
+        console.Signal(SIGTERM);
+        EXPECT_EQ(console.Wait(30s), 0) << console.ErrorOutput();
+    }
+};
+
+std::int64_t Now() { return std::chrono::duration_cast<std::chrono::seconds>(
+                                std::chrono::system_clock::now().time_since_epoch()).count(); }
+
+TEST_F(Headless, DcEventIsRecordedAndClosedThenTheModeSurvivesARestart) {
+    WriteConfig();
+    const std::string link = "sim:" + Scenario("at 10 dc 0 +60\nat 14 dc 0 +0\n");
+    const std::int64_t before = Now();
+    auto console = Start(link);
+    ASSERT_NE(console->WaitForLine("mode: Detecting", StartTimeout), "") << console->ErrorOutput();
+    ASSERT_NE(console->WaitForLine("event opened: record 0 module 1 DetectorDc", EventTimeout), "");
+    const auto opened = Clock::now();
+    const std::string closed = console->WaitForLine("event closed: record 0 module 1", EventTimeout);
+    ASSERT_NE(closed, "");
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - opened).count();
+    Stop(*console);
+
+    const SettingsBlock s = ReadConfig();
+    EXPECT_EQ(s.modeFlags, ModeDetecting);
+    EXPECT_GT(s.thresholdDc[0], 0);
+    const auto log = ReadLog();
+    ASSERT_EQ(log.size(), 1u);
+    const EventRecord& r = log[0];
+    EXPECT_EQ(r.module, 0);
+    EXPECT_EQ(r.alarmKinds[DetectorDc], 1u);
+    EXPECT_EQ(r.thresholdDc, s.thresholdDc[0] & 0xFF);
+    EXPECT_GE(r.levelDc, r.thresholdDc + s.detectorMarginQdb);
+    EXPECT_GE(r.startTime, before);
+    EXPECT_LE(r.startTime, Now());
+    // The closing delay (10 s for 20 passes) is longer than the event: the length stands as measured.
+    EXPECT_NEAR(static_cast<double>(r.duration), static_cast<double>(seconds), 2.0);
+    EXPECT_NE(closed.find("duration " + std::to_string(r.duration) + " s"), std::string::npos) << closed;
+
+    // The next start resumes Detecting with the same thresholds.
+    auto again = Start(link);
+    EXPECT_NE(again->WaitForLine("mode: ", StartTimeout), "");
+    EXPECT_EQ(again->Lines().front(), "mode: Detecting");
+    Stop(*again);
+    EXPECT_EQ(ReadConfig().thresholdDc[0], s.thresholdDc[0]);
+}
+
+TEST_F(Headless, GsmIdentificationAndAScannerSignalThatComesAndGoes) {
+    WriteConfig();
+    auto console = Start("sim:" + Scenario("at 10 ident 1 gsm\n"
+                                           "at 10 signal 1 433.9 width 3 level 170\n"
+                                           "at 14 signal 1 off\n"));
+    ASSERT_NE(console->WaitForLine("mode: Detecting", StartTimeout), "") << console->ErrorOutput();
+    const std::string scanner = console->WaitForLine("module 2 Scanner", EventTimeout);
+    ASSERT_NE(scanner, "");
+    ASSERT_NE(console->WaitForLine("Gsm", EventTimeout), "");
+    // The module reports the end of its signal: the record is closed and the alarm list emptied.
+    const std::string record = scanner.substr(0, scanner.find(" module"));  // "event opened: record N"
+    const std::string closing = "event closed: " + record.substr(record.find("record"));
+    ASSERT_NE(console->WaitForLine(closing + " module 2 Scanner", EventTimeout), "");
+    std::this_thread::sleep_for(1s);  // a few frames without the alarm frequency
+    Stop(*console);
+
+    EXPECT_EQ(ReadConfig().sentAlarmFreq, 0);
+    bool gsm = false, scannerClosed = false;
+    for (const EventRecord& r : ReadLog()) {
+        EXPECT_EQ(r.module, 1);
+        if (r.alarmKinds[Gsm]) gsm = r.signalType == 2;
+        if (r.alarmKinds[Scanner] && !r.alarmKinds[Gsm]) {  // the scanner's own record
+            scannerClosed = r.duration != 0;
+            EXPECT_NEAR(r.frequencyMHz, 433.9, 1.0);
+            EXPECT_EQ(r.widthCode, 3);
+        }
+    }
+    EXPECT_TRUE(gsm);
+    EXPECT_TRUE(scannerClosed);
+}
+
+TEST_F(Headless, ASilentModuleIsRecordedAndTakenOutOfService) {
+    WriteConfig([](SettingsBlock& s) { s.autoOffline = 1; });
+    auto console = Start("sim:" + Scenario("at 6 lost 1\n"));
+    ASSERT_NE(console->WaitForLine("event opened: record 0 module 2 NoConnect", EventTimeout), "")
+        << console->ErrorOutput();
+    std::this_thread::sleep_for(2s);  // 35 cycles of 50 ms and more
+    Stop(*console);
+    const SettingsBlock s = ReadConfig();
+    EXPECT_EQ(s.moduleEnabled[1], 0);
+    EXPECT_EQ(s.moduleOffline[1], 0);  // a scan or its next answers bring it back
+    EXPECT_EQ(s.moduleEnabled[0], 1);
+    const auto log = ReadLog();
+    ASSERT_GE(log.size(), 1u);
+    EXPECT_EQ(log[0].alarmKinds[NoConnect], 1u);
+}
+
+TEST_F(Headless, PollingResumesAfterADisconnectAndAStall) {
+    WriteConfig();
+    auto console = Start("sim:" + Scenario("at 4 fault disconnect 2\nat 12 fault stall 2\n"));
+    ASSERT_NE(console->WaitForLine("link: polling", StartTimeout), "") << console->ErrorOutput();
+    const auto deadline = Clock::now() + 60s;
+    while (console->CountLines("link: polling") < 3 && Clock::now() < deadline) std::this_thread::sleep_for(100ms);
+    EXPECT_GE(console->CountLines("link: closed"), 2);
+    EXPECT_GE(console->CountLines("link: polling"), 3);
+    Stop(*console);
+}
+
+TEST_F(Headless, AKilledRunLeavesItsOpenEventsToBeClosedAtTheNextStart) {
+    WriteConfig();
+    const std::string link = "sim:" + Scenario("at 10 dc 0 +60\n");
+    auto console = Start(link);
+    ASSERT_NE(console->WaitForLine("event opened: record 0", StartTimeout + EventTimeout), "") << console->ErrorOutput();
+    // The buffer reaches the file within seconds, whatever the windows do.
+    const auto deadline = Clock::now() + 40s;
+    while (ReadLog().empty() && Clock::now() < deadline) std::this_thread::sleep_for(200ms);
+    console->Signal(SIGKILL);
+    console->Wait(10s);
+    auto log = ReadLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].duration, 0);
+
+    auto again = Start(link);
+    ASSERT_NE(again->WaitForLine("mode: ", StartTimeout), "");
+    log = ReadLog();
+    ASSERT_GE(log.size(), 1u);
+    EXPECT_EQ(log[0].duration, 1);  // closed without a measured length
+    EXPECT_EQ(log[0].alarmKinds[DetectorDc], 1u);
+    Stop(*again);
+}
+
+TEST_F(Headless, ReachesTheStationThroughASerialDevice) {
+    WriteConfig();
+    ConsoleProcess station(KESTAL_SIM_BIN, {"--pty", "--scenario", Scenario("at 10 dc 0 +60\n")}, dir.string());
+    const std::string pty = station.WaitForLine("/dev/", 10s);
+    ASSERT_NE(pty, "") << station.ErrorOutput();
+    auto console = Start("tty:" + pty.substr(pty.find("/dev/")));
+    ASSERT_NE(console->WaitForLine("link: polling", StartTimeout), "") << console->ErrorOutput();
+    EXPECT_NE(console->WaitForLine("event opened: record 0 module 1 DetectorDc", StartTimeout + EventTimeout), "");
+    Stop(*console);
+    station.Signal(SIGTERM);
+    station.Wait(10s);
+}
+
+TEST(HeadlessOptions, HelpVersionAndBadArguments) {
+    const std::string cwd = fs::temp_directory_path().string();
+    ConsoleProcess help(KESTAL_BIN, {"--help"}, cwd);
+    EXPECT_EQ(help.Wait(10s), 0);
+    EXPECT_NE(help.WaitForLine("--link LINK", 1s), "");
+    ConsoleProcess version(KESTAL_BIN, {"--version"}, cwd);
+    EXPECT_EQ(version.Wait(10s), 0);
+    EXPECT_NE(version.WaitForLine("kestal", 1s), "");
+    ConsoleProcess bad(KESTAL_BIN, {"--nonsense"}, cwd);
+    EXPECT_EQ(bad.Wait(10s), 2);
+}
+
+}  // namespace
+}  // namespace kestal::e2e
