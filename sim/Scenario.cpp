@@ -191,7 +191,8 @@ ScenarioResult LoadScenario(const std::string& path) {
 }
 
 std::string_view DemoScenarioText() {
-    return R"(# The demonstration station: four modules and what happens around them.
+    return R"(# The demonstration station: four modules and what happens around them. The console
+# adapts for about a minute, then detects.
 modules 4
 cycle-ms 500
 adapt-s 10
@@ -199,13 +200,15 @@ at 8 ident 1 gsm                           # a GSM base station in the zone of m
 at 8 dc 1 +10
 at 30 lost 3                               # module 4 goes silent ...
 at 52 back 3                               # ... and comes back
-at 80 signal 0 433.9 width 3 level 170     # a transmitter in the zone of module 1
-at 84 ident 2 dect                         # a DECT handset carried past module 3
-at 84 dc 2 +40
-at 100 signal 0 off
-at 104 dc 2 +0
-at 104 ident 2 none
+at 75 signal 0 433.9 width 3 level 170     # a transmitter in the zone of module 1
+at 80 ident 0 dect                         # a DECT handset carried past module 1
+at 80 dc 0 +40
+at 95 signal 0 off
+at 100 dc 0 +0
+at 100 ident 0 none
+at 105 lost 1                              # module 2 goes silent ...
 at 110 battery 3 180                       # module 4 now runs on its battery
+at 118 back 1                              # ... and module 2 comes back
 )";
 }
 
