@@ -76,7 +76,7 @@ struct Headless : ::testing::Test {
         std::ifstream in(dir / "protocol.dat", std::ios::binary);
         std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
         std::vector<EventRecord> records(bytes.size() / sizeof(EventRecord));
-        std::memcpy(records.data(), bytes.data(), records.size() * sizeof(EventRecord));
+        if (!records.empty()) std::memcpy(records.data(), bytes.data(), records.size() * sizeof(EventRecord));
         return records;
     }
 

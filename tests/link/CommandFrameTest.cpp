@@ -107,8 +107,8 @@ TEST_F(FrameBuilding, RangeWalkSendsEnabledEntriesFromTheTopDown) {
 
     EXPECT_EQ(Build(), FrameKind::Range);
     EXPECT_EQ(rangesToSend, 3);
-    EXPECT_EQ(Le16(frame.rangeLow), 0);     // 70 MHz
-    EXPECT_EQ(Le16(frame.alarmFreq), 2048); // 1200 MHz
+    EXPECT_EQ(Le16(frame.rangeLow), 0);      // 70 MHz
+    EXPECT_EQ(Le16(frame.alarmFreq), 2048);  // 1200 MHz
 
     EXPECT_EQ(Build(), FrameKind::Ordinary);
     EXPECT_EQ(rangesToSend, 0);

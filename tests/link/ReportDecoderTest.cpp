@@ -15,16 +15,16 @@ using Block = std::array<std::uint8_t, ModuleReportSize>;
 Block Report(int module) {
     Block b{};
     b[0] = static_cast<std::uint8_t>(module);
-    b[1] = 40;                 // levelDc
-    b[2] = 12;                 // levelAc
-    b[3] = 2;                  // GSM
-    b[4] = 3;                  // width
-    b[5] = 0x34, b[6] = 0x02;  // alarmOffFreq 0x234
-    b[7] = 0x21;               // counts 2 and 1
-    b[8] = 140;                // battery
-    b[9] = 0x00, b[10] = 0x04; // frequency 1024
-    b[11] = 90;                // levelScanner
-    b[12] = 20;                // levelZero
+    b[1] = 40;                   // levelDc
+    b[2] = 12;                   // levelAc
+    b[3] = 2;                    // GSM
+    b[4] = 3;                    // width
+    b[5] = 0x34, b[6] = 0x02;    // alarmOffFreq 0x234
+    b[7] = 0x21;                 // counts 2 and 1
+    b[8] = 140;                  // battery
+    b[9] = 0x00, b[10] = 0x04;   // frequency 1024
+    b[11] = 90;                  // levelScanner
+    b[12] = 20;                  // levelZero
     b[13] = 0x00, b[14] = 0x80;  // fill 32768
     for (int i = 0; i < 512; ++i) b[15 + i] = static_cast<std::uint8_t>(i);
     b[527] = 0x01, b[528] = 0x02;
@@ -34,7 +34,8 @@ Block Report(int module) {
 void PutCorrection(Block& b, std::uint16_t firstValue) {
     const std::uint32_t marker = CorrectionMarker;
     std::memcpy(&b[16], &marker, 4);
-    for (int j = 0; j < 36; ++j) PutLe16(&b[20 + 2 * j], static_cast<std::uint16_t>(j == 0 ? firstValue : 100 + j));
+    for (int j = 0; j < 36; ++j)
+        PutLe16(&b[20 + 2 * j], static_cast<std::uint16_t>(j == 0 ? firstValue : 100 + j));
 }
 
 struct Decoding : ::testing::Test {
@@ -117,10 +118,10 @@ TEST_F(Decoding, BadIndexesNeverReachBeyondTheSlots) {
     late[1] = 99;
     Block outOfCount = Report(20);
     Cycle({Report(0), outOfCount, late, Report(250), Report(1)});
-    EXPECT_EQ(values[0].levelDc, 99);        // the later of two reports wins
-    EXPECT_EQ(values[20].goodReports, 0);    // stored, never decoded
+    EXPECT_EQ(values[0].levelDc, 99);      // the later of two reports wins
+    EXPECT_EQ(values[20].goodReports, 0);  // stored, never decoded
     EXPECT_EQ(slots.slot[20][0], 20);
-    EXPECT_EQ(values[1].missedReports, 1);   // the block after the terminator is not read
+    EXPECT_EQ(values[1].missedReports, 1);  // the block after the terminator is not read
 }
 
 TEST_F(Decoding, CorrectionTablesAreTakenWhileRequested) {

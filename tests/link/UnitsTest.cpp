@@ -15,8 +15,8 @@ TEST(Units, Conversions) {
     EXPECT_DOUBLE_EQ(CodeToMHz(0), 70.0);
     EXPECT_EQ(MHzToCode(70.0), 0);
     EXPECT_EQ(MHzToCode(1200.0), 65536);
-    EXPECT_EQ(MHzToCode(70.01), 0);        // truncated toward zero
-    EXPECT_EQ(MHzToCode(69.99), 0);        // toward zero, not down
+    EXPECT_EQ(MHzToCode(70.01), 0);  // truncated toward zero
+    EXPECT_EQ(MHzToCode(69.99), 0);  // toward zero, not down
     EXPECT_EQ(MHzToCode(CodeToMHz(12345)), 12345);
     EXPECT_NEAR(CoarseToMHz(2048), 1200.0, 1e-9);
 }
