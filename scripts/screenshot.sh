@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes docs/screenshot.png: the console polling the built-in simulated base station under Xvfb,
-# with a notification area (trayer), after about 20 s of the demo scenario.
+# with a notification area (trayer), after about 100 s of the demo scenario: adapted, detecting,
+# with its first events.
 #   scripts/screenshot.sh [OUTPUT.png]     (KESTAL_BUILD_DIR: build folder, default build/default)
 set -euo pipefail
 
@@ -8,9 +9,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KESTAL_BUILD_DIR:-$root/build/default}
 kestal=$build/bin/kestal
 out=$(realpath -m "${1:-$root/docs/screenshot.png}")
-seconds=${SCREENSHOT_SECONDS:-20}
+seconds=${SCREENSHOT_SECONDS:-100}
 [ -x "$kestal" ] || { echo "screenshot: $kestal not built" >&2; exit 1; }
-for tool in Xvfb trayer import xdpyinfo python3; do
+for tool in Xvfb trayer import xdpyinfo xdotool; do
   command -v "$tool" >/dev/null || { echo "screenshot: $tool missing (scripts/setup-debian.sh)" >&2; exit 1; }
 done
 
@@ -36,45 +37,16 @@ trayer --edge bottom --align right --widthtype request --height 36 --SetDockType
 pids+=($!)
 sleep 1
 
-# Press a key on the display (XTEST), as the operator would.
-press() {
-  python3 - "$1" <<'PY'
-import ctypes, sys
-x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
-xtst = ctypes.cdll.LoadLibrary("libXtst.so.6")
-x11.XOpenDisplay.restype = ctypes.c_void_p
-d = ctypes.c_void_p(x11.XOpenDisplay(None))
-code = x11.XKeysymToKeycode(d, ctypes.c_ulong(int(sys.argv[1], 16)))
-xtst.XTestFakeKeyEvent(d, code, 1, 0)
-xtst.XTestFakeKeyEvent(d, code, 0, 0)
-x11.XFlush(d)
-PY
-}
-
-# A fresh working folder: the first-run dialog comes up and is confirmed with its default.
+# A fresh working folder: the first-run dialog comes up and the operator picks four modules.
 cd "$work"
 HOME="$work" "$kestal" --link sim >"$work/kestal.log" 2>&1 &
 kestal_pid=$!
 pids+=($kestal_pid)
 sleep 3
-press ff0d  # Return
+xdotool key Down Down Return
 sleep "$seconds"
 # Without a window manager the console's window covers the notification area: lift the tray.
-python3 - <<'PY'
-import ctypes
-x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
-x11.XOpenDisplay.restype = ctypes.c_void_p
-x11.XDefaultRootWindow.restype = ctypes.c_ulong
-d = ctypes.c_void_p(x11.XOpenDisplay(None))
-root, parent, children, count = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
-x11.XQueryTree(d, ctypes.c_ulong(x11.XDefaultRootWindow(d)), ctypes.byref(root), ctypes.byref(parent),
-               ctypes.byref(children), ctypes.byref(count))
-for i in range(count.value):
-    name = ctypes.c_char_p()
-    if x11.XFetchName(d, ctypes.c_ulong(children[i]), ctypes.byref(name)) and name.value == b"panel":
-        x11.XRaiseWindow(d, ctypes.c_ulong(children[i]))
-x11.XSync(d, 0)
-PY
+xdotool search --name '^panel$' windowraise >/dev/null 2>&1 || true
 sleep 1
 
 mkdir -p "$(dirname "$out")"

@@ -9,7 +9,7 @@ packages=(
   clang-14 libclang-rt-14-dev
   qt6-base-dev libgl-dev
   libftdi1-dev libcanberra-dev sound-theme-freedesktop
-  xvfb xauth x11-utils imagemagick trayer
+  xvfb xauth x11-utils xdotool imagemagick trayer
   fonts-dejavu-core fonts-liberation
 )
 
