@@ -6,8 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "QuietHost.h"
 #include "log/EventLog.h"
+#include "monitor/NullCanvas.h"
+#include "support/TestHost.h"
 
 namespace kestal::bench {
 namespace {
@@ -36,7 +37,7 @@ std::string WriteLog() {
 
 void ReadEventLogNearTheEnd(benchmark::State& state) {
     const std::string path = WriteLog();
-    QuietHost host;
+    test::TestHost host;
     SettingsBlock settings{};
     LogFilter& f = settings.logFilter[0];
     f.useConditions = f.fromOn = f.toOn = f.minDurationOn = 1;

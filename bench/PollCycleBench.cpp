@@ -5,16 +5,17 @@
 #include <filesystem>
 #include <memory>
 
-#include "QuietHost.h"
 #include "link/ReportDecoder.h"
 #include "log/EventLog.h"
+#include "monitor/NullCanvas.h"
 #include "monitor/UpdatePanel.h"
+#include "support/TestHost.h"
 
 namespace kestal::bench {
 namespace {
 
 struct Console {
-    QuietHost host;
+    test::TestHost host;
     SettingsBlock settings{};
     CorrectionState correction;
     LinkDiagnostics diagnostics;

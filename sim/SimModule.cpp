@@ -9,7 +9,7 @@ namespace {
 
 // About 45 %: the template of a quiet zone, well below the console's too-high-level limit.
 constexpr std::uint16_t SettledFill = 29491;
-constexpr int TemplateEvery = 8;              // every 8th block carries a template, main and dynamic in turn
+constexpr int TemplateEvery = 8;  // every 8th block carries a template, main and dynamic in turn
 constexpr int DynamicTemplateRise = 2;
 constexpr Millis BatteryStepMs = 60000;  // a battery code falls by one a minute
 

@@ -26,10 +26,14 @@ constexpr const char* LinkStateNames[] = {"closed", "opened", "polling", "stoppi
 
 const char* ModeName(int mode) {
     switch (mode) {
-        case ModeDetecting: return "Detecting";
-        case ModeAdaptation: return "Adaptation";
-        case ModeClearAdaptation: return "Clear adaptation results";
-        default: return "unknown";
+        case ModeDetecting:
+            return "Detecting";
+        case ModeAdaptation:
+            return "Adaptation";
+        case ModeClearAdaptation:
+            return "Clear adaptation results";
+        default:
+            return "unknown";
     }
 }
 
@@ -56,9 +60,15 @@ CMainFrame::~CMainFrame() {
     if (created_) OnClose();
 }
 
-CDlgKestal* CMainFrame::Panel(int module) { return panels_->Panel(module); }
-EventLog& CMainFrame::Log() { return *log_; }
-std::int32_t CMainFrame::LinkState() const { return link_->LinkState.load(); }
+CDlgKestal* CMainFrame::Panel(int module) {
+    return panels_->Panel(module);
+}
+EventLog& CMainFrame::Log() {
+    return *log_;
+}
+std::int32_t CMainFrame::LinkState() const {
+    return link_->LinkState.load();
+}
 
 // ---- start-up and shutdown ----
 
@@ -88,9 +98,9 @@ int CMainFrame::OnCreate(const std::string& workingDir) {
     CreatePanels();
     lastMode_ = Shared(settings_.modeFlags).load();
     host_.Notice(std::string("mode: ") + ModeName(lastMode_));
-    workerThread_ = std::thread(PollWorker, PollContext{*link_, settings_, alarmList_, alarmListCursor_,
-                                                        rangesToSend_, correction_, diagnostics_, *panels_,
-                                                        host_, beepCycles_});
+    workerThread_ =
+        std::thread(PollWorker, PollContext{*link_, settings_, alarmList_, alarmListCursor_, rangesToSend_,
+                                            correction_, diagnostics_, *panels_, host_, beepCycles_});
     created_ = true;
     return 0;
 }
@@ -115,7 +125,8 @@ void CMainFrame::StopWorker() {
 void CMainFrame::RefreshWindowRects(SettingsBlock& s) {
     const bool spectrum = Shared(s.spectrumView).load() != 0;
     for (int i = 0; i < MaxModules; ++i)
-        if (const auto rect = host_.PanelWindowRect(i)) s.panelRect[i] = StoredPanelRect(s.panelRect[i], *rect, spectrum);
+        if (const auto rect = host_.PanelWindowRect(i))
+            s.panelRect[i] = StoredPanelRect(s.panelRect[i], *rect, spectrum);
     if (const auto rect = host_.MainWindowRect()) s.mainWindowRect = *rect;
 }
 
@@ -168,11 +179,13 @@ void CMainFrame::CheckHighLevel() {
     }
     bool tooHigh = false;
     for (int i = 0; i < MaxModules; ++i)
-        if (CDlgKestal* p = Panel(i); p && p->WithReport([](ReportValues& v) { return v.fillFraction; }) > 39400)
+        if (CDlgKestal* p = Panel(i);
+            p && p->WithReport([](ReportValues& v) { return v.fillFraction; }) > 39400)
             tooHigh = true;
     if (!tooHigh) return;
     highLevelCheckCountdown_ = 0;
-    if (Ask(host_, "Too high level spectrum. You need performe erase all the data of the adaptation. Do it?")) {
+    if (Ask(host_,
+            "Too high level spectrum. You need performe erase all the data of the adaptation. Do it?")) {
         ClearAdaptation();
         highLevelCheckCountdown_ = 5;
     }
@@ -188,7 +201,7 @@ void CMainFrame::UpdateTrayIcon(bool adaptationFinished) {
                         p->state.eventsClosed};
     }
     trayIcon_ = ChooseTrayIcon(std::span(modules, n), Shared(settings_.modeFlags).load(), adaptationFinished,
-                                       blinkPhase_ != 0, trayFrame_);
+                               blinkPhase_ != 0, trayFrame_);
     host_.SetTrayIcon(trayIcon_);
 }
 
@@ -201,45 +214,82 @@ bool CMainFrame::IsCommandEnabled(int id) const {
             for (auto& offline : s.moduleOffline)
                 if (Shared(offline).load()) return true;
             return false;
-        case ID_RESET_ALARMS: return Shared(s.spectrumView).load() == 0 && s.autoResetAlarm == 0;
+        case ID_RESET_ALARMS:
+            return Shared(s.spectrumView).load() == 0 && s.autoResetAlarm == 0;
         // Their dialogs are not part of the console yet.
         case ID_SETTINGS:
         case ID_DISPLAY_SETTINGS:
         case ID_LOG_WINDOW_1:
-        case ID_LOG_WINDOW_2: return false;
-        default: return true;
+        case ID_LOG_WINDOW_2:
+            return false;
+        default:
+            return true;
     }
 }
 
 bool CMainFrame::IsCommandChecked(int id) const {
     auto& s = const_cast<SettingsBlock&>(settings_);
     switch (id) {
-        case ID_ADAPTATION: return Shared(s.modeFlags).load() == ModeAdaptation;
-        case ID_DETECTING: return Shared(s.modeFlags).load() == ModeDetecting;
-        case ID_STANDARD_DISPLAY: return Shared(s.spectrumView).load() == 0;
-        case ID_SPECTRUM_DISPLAY: return Shared(s.spectrumView).load() == 1;
-        default: return false;
+        case ID_ADAPTATION:
+            return Shared(s.modeFlags).load() == ModeAdaptation;
+        case ID_DETECTING:
+            return Shared(s.modeFlags).load() == ModeDetecting;
+        case ID_STANDARD_DISPLAY:
+            return Shared(s.spectrumView).load() == 0;
+        case ID_SPECTRUM_DISPLAY:
+            return Shared(s.spectrumView).load() == 1;
+        default:
+            return false;
     }
 }
 
 void CMainFrame::OnCommand(int id) {
     if (!IsCommandEnabled(id)) return;
     switch (id) {
-        case ID_NEW_SCAN: ScanModules(); break;
-        case ID_TAKE_INACTIVE_OFFLINE: TakeInactiveOffline(); break;
-        case ID_TAKE_ALL_ONLINE: TakeAllOnline(); break;
-        case ID_LOAD_SETTINGS: LoadSettings(); break;
-        case ID_SAVE_SETTINGS: SaveSettings(); break;
-        case ID_DEFAULT_SETTINGS: RestoreDefaults(); break;
-        case ID_APP_EXIT: host_.RequestClose(); break;
-        case ID_ADAPTATION: StartAdaptation(); break;
-        case ID_DETECTING: StartDetecting(); break;
-        case ID_CLEAR_ADAPTATION: ConfirmClearAdaptation(); break;
-        case ID_STANDARD_DISPLAY: ShowStandardView(); break;
-        case ID_SPECTRUM_DISPLAY: ShowSpectrumView(); break;
-        case ID_RESET_ALARMS: ResetAlarms(); break;
-        case ID_APP_ABOUT: host_.ShowAboutDialog(); break;
-        default: break;
+        case ID_NEW_SCAN:
+            ScanModules();
+            break;
+        case ID_TAKE_INACTIVE_OFFLINE:
+            TakeInactiveOffline();
+            break;
+        case ID_TAKE_ALL_ONLINE:
+            TakeAllOnline();
+            break;
+        case ID_LOAD_SETTINGS:
+            LoadSettings();
+            break;
+        case ID_SAVE_SETTINGS:
+            SaveSettings();
+            break;
+        case ID_DEFAULT_SETTINGS:
+            RestoreDefaults();
+            break;
+        case ID_APP_EXIT:
+            host_.RequestClose();
+            break;
+        case ID_ADAPTATION:
+            StartAdaptation();
+            break;
+        case ID_DETECTING:
+            StartDetecting();
+            break;
+        case ID_CLEAR_ADAPTATION:
+            ConfirmClearAdaptation();
+            break;
+        case ID_STANDARD_DISPLAY:
+            ShowStandardView();
+            break;
+        case ID_SPECTRUM_DISPLAY:
+            ShowSpectrumView();
+            break;
+        case ID_RESET_ALARMS:
+            ResetAlarms();
+            break;
+        case ID_APP_ABOUT:
+            host_.ShowAboutDialog();
+            break;
+        default:
+            break;
     }
 }
 
@@ -274,8 +324,8 @@ void CMainFrame::DestroyPanels() {
 void CMainFrame::PaintPanel(int module, Canvas& canvas) {
     CDlgKestal* panel = Panel(module);
     if (!panel) return;
-    PassContext context{settings_, alarmList_, alarmListAdds_, *log_, blinkPhase_ != 0,
-                        [this](int m) { OnPanelOK(m); }};
+    PassContext context{settings_, alarmList_,       alarmListAdds_,
+                        *log_,     blinkPhase_ != 0, [this](int m) { OnPanelOK(m); }};
     UpdatePanel(*panel, context, canvas);
 }
 
@@ -284,7 +334,9 @@ void CMainFrame::OnPanelOK(int module) {
     host_.ShowPanel(module, false);
 }
 
-void CMainFrame::OnPanelCancel(int module) { host_.ShowPanel(module, false); }
+void CMainFrame::OnPanelCancel(int module) {
+    host_.ShowPanel(module, false);
+}
 
 void CMainFrame::OnPanelClick(int module) {
     if (CDlgKestal* p = Panel(module)) Shared(p->state.alarmActive).store(0);
@@ -313,15 +365,15 @@ void CMainFrame::OnViewKey(char key) {
 }
 
 void CMainFrame::NoticeEvent(const EventLogChange& change) {
-    static constexpr const char* kindNames[AlarmKindCount] = {"NoConnect", "DetectorDc", "DetectorAc", "Dect", "Gsm",
-                                                              "Bluetooth", "Wlan", "Reserved", "Scanner"};
+    static constexpr const char* kindNames[AlarmKindCount] = {
+        "NoConnect", "DetectorDc", "DetectorAc", "Dect", "Gsm", "Bluetooth", "Wlan", "Reserved", "Scanner"};
     std::string kinds;
     for (int k = 0; k < AlarmKindCount; ++k)
         if (change.record.alarmKinds[k]) kinds += (kinds.empty() ? "" : ",") + std::string(kindNames[k]);
     char line[160];
     if (change.opened)
-        std::snprintf(line, sizeof line, "event opened: record %lld module %d %s", static_cast<long long>(change.index),
-                      change.record.module + 1, kinds.c_str());
+        std::snprintf(line, sizeof line, "event opened: record %lld module %d %s",
+                      static_cast<long long>(change.index), change.record.module + 1, kinds.c_str());
     else
         std::snprintf(line, sizeof line, "event closed: record %lld module %d %s duration %lld s",
                       static_cast<long long>(change.index), change.record.module + 1, kinds.c_str(),
@@ -329,7 +381,9 @@ void CMainFrame::NoticeEvent(const EventLogChange& change) {
     host_.Notice(line);
 }
 
-void CMainFrame::OnLinkErrorDialogClosed(bool ok) { supervision_->OnLinkErrorDialogClosed(ok); }
+void CMainFrame::OnLinkErrorDialogClosed(bool ok) {
+    supervision_->OnLinkErrorDialogClosed(ok);
+}
 
 // ---- operations ----
 
@@ -368,7 +422,8 @@ void CMainFrame::ClearAdaptation() {
 }
 
 void CMainFrame::ConfirmClearAdaptation() {
-    if (Ask(host_, "This will erase all the data of the previous adaptation. Continue anyway?")) ClearAdaptation();
+    if (Ask(host_, "This will erase all the data of the previous adaptation. Continue anyway?"))
+        ClearAdaptation();
 }
 
 void CMainFrame::TakeInactiveOffline() {
@@ -391,7 +446,8 @@ void CMainFrame::ResetAlarms() {
 }
 
 void CMainFrame::RestoreDefaults() {
-    if (!Ask(host_, "This will reset all the settings to factory defaults. Are you sure you want to continue?"))
+    if (!Ask(host_,
+             "This will reset all the settings to factory defaults. Are you sure you want to continue?"))
         return;
     DestroyPanels();
     FactorySettings(

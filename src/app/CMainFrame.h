@@ -28,7 +28,7 @@ class PanelSet;
 struct EventLogChange;
 
 class CMainFrame {
-public:
+  public:
     // Construction: the driver library is loaded and the factory settings applied.
     // screenHeight is the primary screen's height in pixels (the factory panel layout).
     CMainFrame(HostPort& host, int screenHeight);
@@ -93,7 +93,7 @@ public:
     int TrayIcon() const { return trayIcon_; }
     bool BlinkPhase() const { return blinkPhase_ != 0; }
 
-private:
+  private:
     void UpdateTrayIcon(bool adaptationFinished);
     void CheckHighLevel();
     void RefreshWindowRects(SettingsBlock& s);

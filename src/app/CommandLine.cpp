@@ -49,6 +49,8 @@ std::string UsageText(const char* program) {
            "current.cfg and protocol.dat are kept in the working directory.\n";
 }
 
-std::string VersionText() { return "kestal 2.51\n"; }
+std::string VersionText() {
+    return "kestal 2.51\n";
+}
 
 }  // namespace kestal

@@ -10,7 +10,7 @@
 namespace kestal {
 
 class EventLoop {
-public:
+  public:
     using Clock = std::chrono::steady_clock;
 
     // Any thread: runs task on the loop's thread.
@@ -24,7 +24,7 @@ public:
     void Run();
     void Quit();
 
-private:
+  private:
     struct Timer {
         std::function<void()> fire;
         Clock::duration period{};

@@ -13,7 +13,8 @@ FirstRunChoice FirstRunInitialChoice(const SettingsBlock& s) {
 }
 
 void ApplyFirstRunOK(SettingsBlock& s, const FirstRunChoice& choice) {
-    const int count = (choice.selectedEntry >= 0 && choice.selectedEntry <= 30) ? choice.selectedEntry + 2 : 1;
+    const int count =
+        (choice.selectedEntry >= 0 && choice.selectedEntry <= 30) ? choice.selectedEntry + 2 : 1;
     Shared(s.moduleCount).store(static_cast<std::uint8_t>(count));
     for (int i = 0; i < MaxModules; ++i) {
         Shared(s.moduleEnabled[i]).store(0);
@@ -22,7 +23,9 @@ void ApplyFirstRunOK(SettingsBlock& s, const FirstRunChoice& choice) {
     s.firstRunNoShow = choice.noShow ? 1 : 0;
 }
 
-bool FirstRunDue(const SettingsBlock& s) { return s.firstRunDone == 0 || s.firstRunNoShow == 0; }
+bool FirstRunDue(const SettingsBlock& s) {
+    return s.firstRunDone == 0 || s.firstRunNoShow == 0;
+}
 
 bool AdaptationFinished(const SettingsBlock& s) {
     bool anyAdapting = false;

@@ -9,31 +9,11 @@
 #include <utility>
 
 #include "app/CMainFrame.h"
-#include "monitor/Canvas.h"
+#include "monitor/NullCanvas.h"
 
 namespace kestal {
 
 namespace {
-
-// Passes without a window compute everything and draw nothing.
-class NullCanvas : public Canvas {
-public:
-    int Width() const override { return 240; }
-    int Height() const override { return 100; }
-    void FillRect(int, int, int, int, Color) override {}
-    void Rectangle(int, int, int, int) override {}
-    void MoveTo(int, int) override {}
-    void LineTo(int, int) override {}
-    void TextOut(int, int, std::string_view) override {}
-    Color SetTextColor(Color c) override { return std::exchange(text_, c); }
-    Pen SelectPen(Pen p) override { return std::exchange(pen_, p); }
-    Font SelectFont(Font f) override { return std::exchange(font_, f); }
-
-private:
-    Color text_;
-    Pen pen_;
-    Font font_;
-};
 
 constexpr std::string_view LinkErrorLines =
     "The RM 417 base station is not connected or the USB driver is not installed. "
@@ -84,7 +64,9 @@ void HeadlessHost::RequestClose() {
     });
 }
 
-void HeadlessHost::Notice(std::string_view line) { out_ << line << std::endl; }
+void HeadlessHost::Notice(std::string_view line) {
+    out_ << line << std::endl;
+}
 
 int RunHeadless(const CommandLine& commandLine) {
     ApplyLinkChoice(commandLine);

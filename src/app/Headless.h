@@ -15,7 +15,7 @@ class CMainFrame;
 // Answers every question with its safe default, writes messages to the error stream and one
 // line per notice to the output stream, and runs a pass for each panel the worker repaints.
 class HeadlessHost : public HostPort {
-public:
+  public:
     HeadlessHost(EventLoop& loop, std::ostream& out, std::ostream& err) : loop_(loop), out_(out), err_(err) {}
     void Attach(CMainFrame& frame) { frame_ = &frame; }
 
@@ -46,7 +46,7 @@ public:
     void RequestClose() override;
     void Notice(std::string_view line) override;
 
-private:
+  private:
     EventLoop& loop_;
     std::ostream& out_;
     std::ostream& err_;

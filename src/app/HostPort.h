@@ -24,7 +24,7 @@ enum class Answer { Ok, Cancel, Yes, No };
 inline constexpr std::string_view AppTitle = "Kestal";  // caption of boxes that name none
 
 class HostPort {
-public:
+  public:
     virtual ~HostPort() = default;
 
     // A message box; returns the button pressed (the headless console answers No or Cancel,
@@ -42,9 +42,9 @@ public:
     // spectrumLayout: the fixed 566 x 316 size at rect's top-left corner, without sizing border.
     virtual void PlacePanel(int module, const Rect& rect, bool spectrumLayout) = 0;
     virtual std::optional<Rect> PanelWindowRect(int module) const = 0;  // none while it has no window
-    virtual void PlaceMainWindow(const std::optional<Rect>& rect) = 0;   // none: maximised
-    virtual std::optional<Rect> MainWindowRect() const = 0;           // none without a window
-    virtual void RepaintView() = 0;  // the main view behind the panels
+    virtual void PlaceMainWindow(const std::optional<Rect>& rect) = 0;  // none: maximised
+    virtual std::optional<Rect> MainWindowRect() const = 0;             // none without a window
+    virtual void RepaintView() = 0;                                     // the main view behind the panels
 
     // The frame's two timers (500 ms and 1000 ms); they call CMainFrame::OnTimer1 and OnTimer2.
     virtual void StartTimers() = 0;

@@ -16,7 +16,7 @@ enum class FrameKind { Initial, Scan, Range, Ordinary };
 // What a poll frame is built from besides the settings.
 struct FrameSources {
     const AlarmList& alarmList;
-    std::uint32_t& alarmListCursor;        // CMainFrame::alarmListCursor, worker only
+    std::uint32_t& alarmListCursor;           // CMainFrame::alarmListCursor, worker only
     std::atomic<std::int32_t>& rangesToSend;  // table entries 0..p-1 still to be looked at
     const CorrectionState& correction;
 };

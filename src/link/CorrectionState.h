@@ -13,7 +13,7 @@ namespace kestal {
 struct CorrectionState {
     std::atomic<std::int32_t> requested[MaxModules]{};  // correctionRequested
     std::atomic<std::int32_t> pending{0};               // correctionPending
-    std::int32_t cycles = 0;                             // CMainFrame::correctionCycles (worker only)
+    std::int32_t cycles = 0;                            // CMainFrame::correctionCycles (worker only)
     std::atomic<std::int32_t> table[MaxModules][CorrectionValueCount]{};  // CorrectionTable
 
     void Request() {

@@ -24,8 +24,8 @@ void TakeCorrectionTable(std::uint8_t* b, int i, CorrectionState& correction) {
 
 }  // namespace
 
-bool DecodeModuleReport(std::uint8_t* b, const std::uint8_t* slot0, int i, ReportValues& v, SettingsBlock& s, CorrectionState& correction,
-                        LinkDiagnostics& diagnostics) {
+bool DecodeModuleReport(std::uint8_t* b, const std::uint8_t* slot0, int i, ReportValues& v, SettingsBlock& s,
+                        CorrectionState& correction, LinkDiagnostics& diagnostics) {
     if (b[0] == NoReportMarker) {
         ++v.missedReports;
         return false;

@@ -35,10 +35,10 @@ struct LinkDiagnostics {
     std::atomic<std::int32_t> tmp4{0};               // byte 527 of slot 0
 };
 
-// Decodes slot b of module i into v; the diagnostic bytes come from slot0, whatever the module. Returns true when the panel must be shown now
-// (the module's sixth report while it is neither in service nor offline).
-bool DecodeModuleReport(std::uint8_t* b, const std::uint8_t* slot0, int i, ReportValues& v, SettingsBlock& s, CorrectionState& correction,
-                        LinkDiagnostics& diagnostics);
+// Decodes slot b of module i into v; the diagnostic bytes come from slot0, whatever the module. Returns true
+// when the panel must be shown now (the module's sixth report while it is neither in service nor offline).
+bool DecodeModuleReport(std::uint8_t* b, const std::uint8_t* slot0, int i, ReportValues& v, SettingsBlock& s,
+                        CorrectionState& correction, LinkDiagnostics& diagnostics);
 
 // After all modules: ends the correction request once answered or after four frames.
 void FinishCorrectionRequest(CorrectionState& correction, int moduleCount);
@@ -52,7 +52,8 @@ void DecodeReports(ReportSlots& reportSlots, int moduleCount, SettingsBlock& s, 
     for (int i = 0; i < moduleCount && i < MaxModules; ++i) {
         bool show = false;
         withPanel(i, [&](ReportValues& v) {
-            show = DecodeModuleReport(reportSlots.slot[i], reportSlots.slot[0], i, v, s, correction, diagnostics);
+            show = DecodeModuleReport(reportSlots.slot[i], reportSlots.slot[0], i, v, s, correction,
+                                      diagnostics);
         });
         if (show) showPanel(i);
     }

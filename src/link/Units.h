@@ -13,6 +13,8 @@ std::int32_t MHzToCode(double mhz);
 double LevelToDb(std::int32_t code);
 
 // Coarse frequency (frequency code / 32), the unit of the reports and the alarm list, in MHz.
-inline double CoarseToMHz(std::int32_t coarse) { return CodeToMHz(coarse * 32); }
+inline double CoarseToMHz(std::int32_t coarse) {
+    return CodeToMHz(coarse * 32);
+}
 
 }  // namespace kestal

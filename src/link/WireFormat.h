@@ -8,16 +8,16 @@ namespace kestal {
 
 // Console to base station, 13 bytes.
 struct CommandFrame {
-    std::uint8_t moduleCount;     // not covered by the checksum
-    std::uint8_t flags;           // CommandFlags
+    std::uint8_t moduleCount;       // not covered by the checksum
+    std::uint8_t flags;             // CommandFlags
     std::uint8_t spectrumStart[2];  // full frequency code, little-endian
     std::uint8_t spectrumSpan;
     std::uint8_t spectrumGain;
     std::uint8_t receiverMargin;  // quarter-dB
     std::uint8_t alarmFreq[2];    // coarse frequency; in a range frame the upper bound
     std::uint8_t alarmModule;
-    std::uint8_t rangeLow[2];     // range frame only
-    std::uint8_t checksum;        // bytes 1..11 modulo 256
+    std::uint8_t rangeLow[2];  // range frame only
+    std::uint8_t checksum;     // bytes 1..11 modulo 256
 };
 static_assert(sizeof(CommandFrame) == 13);
 static_assert(offsetof(CommandFrame, flags) == 1);
@@ -45,11 +45,11 @@ constexpr std::size_t ModuleReportSize = 530;
 constexpr std::size_t SpectrumPoints = 512;
 
 struct ModuleReport {
-    std::uint8_t moduleIndex;   // 32 and up: the terminator block
-    std::uint8_t levelDc;       // quarter-dB
-    std::uint8_t levelAc;       // quarter-dB
+    std::uint8_t moduleIndex;  // 32 and up: the terminator block
+    std::uint8_t levelDc;      // quarter-dB
+    std::uint8_t levelAc;      // quarter-dB
     std::uint8_t signalType;
-    std::uint8_t widthCode;     // 0.6 MHz units; non-zero: the scanning receiver found a signal
+    std::uint8_t widthCode;  // 0.6 MHz units; non-zero: the scanning receiver found a signal
     std::uint8_t alarmOffFreq[2];
     std::uint8_t counts;        // two 4-bit counts
     std::uint8_t powerCode;     // 255 mains, else battery code
@@ -58,7 +58,7 @@ struct ModuleReport {
     std::uint8_t levelZero;
     std::uint8_t fillFraction[2];  // 65536 = 100 %
     std::uint8_t spectrum[SpectrumPoints];
-    std::uint8_t kind;          // 252 dynamic template, 253 main template, else high byte of the tag
+    std::uint8_t kind;  // 252 dynamic template, 253 main template, else high byte of the tag
     std::uint8_t tagLow;
     std::uint8_t unused;
 };
@@ -87,7 +87,9 @@ constexpr std::size_t CorrectionValuesOffset = 20;
 constexpr int CorrectionValueCount = 36;
 constexpr std::uint16_t CorrectionInvalidValue = 0xFFFF;
 
-inline std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+inline std::uint16_t Le16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
 inline void PutLe16(std::uint8_t* p, std::uint16_t v) {
     p[0] = static_cast<std::uint8_t>(v);
     p[1] = static_cast<std::uint8_t>(v >> 8);

@@ -8,7 +8,7 @@
 namespace kestal {
 
 class CDlgKestal {
-public:
+  public:
     explicit CDlgKestal(int moduleIndex) : state(moduleIndex) {}
     CDlgKestal(const CDlgKestal&) = delete;
     CDlgKestal& operator=(const CDlgKestal&) = delete;
@@ -31,7 +31,7 @@ public:
         static_cast<ReportValues&>(state) = latest_;
     }
 
-private:
+  private:
     std::mutex reportMutex_;
     ReportValues latest_;
 };

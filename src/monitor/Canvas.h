@@ -39,9 +39,9 @@ struct Font {
 };
 
 class Canvas {
-public:
+  public:
     virtual ~Canvas() = default;
-    virtual int Width() const = 0;   // client area
+    virtual int Width() const = 0;  // client area
     virtual int Height() const = 0;
     virtual void FillRect(int left, int top, int right, int bottom, Color color) = 0;
     virtual void Rectangle(int left, int top, int right, int bottom) = 0;

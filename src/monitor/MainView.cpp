@@ -10,7 +10,7 @@ namespace kestal {
 namespace {
 
 constexpr int RowHeight = 14;
-constexpr int CorrectionLabelsMHz[18] = {70, 100, 150, 200, 300, 350, 400, 450, 500,
+constexpr int CorrectionLabelsMHz[18] = {70,  100, 150, 200, 300, 350, 400, 450,  500,
                                          550, 600, 650, 700, 750, 800, 900, 1000, 1200};
 
 template <class... Args>
@@ -57,17 +57,20 @@ void DrawLiveLog(Canvas& canvas, const MainViewData& data, int y) {
     if (canvas.Height() - y < RowHeight) return;
     const auto rows = static_cast<std::uint32_t>((canvas.Height() - y) / RowHeight);
     const auto n = static_cast<std::uint32_t>(data.pendingRecords.size());
-    for (std::uint32_t i = LiveLogFirstRecord(n, rows), shown = 0; i < n && shown < rows; ++i, ++shown, y += RowHeight)
+    for (std::uint32_t i = LiveLogFirstRecord(n, rows), shown = 0; i < n && shown < rows;
+         ++i, ++shown, y += RowHeight)
         DrawLiveLogRecord(canvas, data, i, y);
 }
 
 void DrawCorrection(Canvas& canvas, const MainViewData& data) {
     const SettingsBlock& s = data.settings;
     canvas.TextOut(10, 800, Format("%u %u", data.diagnostics.reportsWithWidth.load(), data.alarmListAdds));
-    canvas.TextOut(10, 820, Format("freq_alarm=%d", Shared(const_cast<SettingsBlock&>(s).sentAlarmFreq).load()));
+    canvas.TextOut(10, 820,
+                   Format("freq_alarm=%d", Shared(const_cast<SettingsBlock&>(s).sentAlarmFreq).load()));
     canvas.TextOut(10, 840, Format("freq_start=%d", s.spectrumStart));
     canvas.TextOut(10, 860, Format("step=%d", s.spectrumSpan));
-    canvas.TextOut(10, 880, Format("tmp3=%d tmp4=%d", data.diagnostics.tmp3.load(), data.diagnostics.tmp4.load()));
+    canvas.TextOut(10, 880,
+                   Format("tmp3=%d tmp4=%d", data.diagnostics.tmp3.load(), data.diagnostics.tmp4.load()));
     canvas.TextOut(10, 900, Format("alarm_off=%d", data.module0AlarmOffFreq));
 
     canvas.TextOut(0, 184, "MHz");
@@ -115,12 +118,24 @@ std::string FormatDuration(std::int64_t seconds, const char* pattern) {
         }
         char two[24];
         switch (*++p) {
-            case 'D': std::snprintf(two, sizeof two, "%lld", static_cast<long long>(seconds / 86400)); break;
-            case 'H': std::snprintf(two, sizeof two, "%02d", static_cast<int>(seconds / 3600 % 24)); break;
-            case 'M': std::snprintf(two, sizeof two, "%02d", static_cast<int>(seconds / 60 % 60)); break;
-            case 'S': std::snprintf(two, sizeof two, "%02d", static_cast<int>(seconds % 60)); break;
-            case '%': std::snprintf(two, sizeof two, "%%"); break;
-            default: std::snprintf(two, sizeof two, "%%%c", *p); break;
+            case 'D':
+                std::snprintf(two, sizeof two, "%lld", static_cast<long long>(seconds / 86400));
+                break;
+            case 'H':
+                std::snprintf(two, sizeof two, "%02d", static_cast<int>(seconds / 3600 % 24));
+                break;
+            case 'M':
+                std::snprintf(two, sizeof two, "%02d", static_cast<int>(seconds / 60 % 60));
+                break;
+            case 'S':
+                std::snprintf(two, sizeof two, "%02d", static_cast<int>(seconds % 60));
+                break;
+            case '%':
+                std::snprintf(two, sizeof two, "%%");
+                break;
+            default:
+                std::snprintf(two, sizeof two, "%%%c", *p);
+                break;
         }
         out += two;
     }
@@ -159,9 +174,15 @@ void DrawMainView(Canvas& canvas, const MainViewData& data) {
 
 bool ServiceKeys::Step(int& state, const char* sequence, char key) {
     switch (state) {
-        case 0: state = key == sequence[0] ? 1 : 0; return false;
-        case 1: state = key == sequence[1] ? 2 : 0; return false;
-        default: state = 0; return key == sequence[2];
+        case 0:
+            state = key == sequence[0] ? 1 : 0;
+            return false;
+        case 1:
+            state = key == sequence[1] ? 2 : 0;
+            return false;
+        default:
+            state = 0;
+            return key == sequence[2];
     }
 }
 

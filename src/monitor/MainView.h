@@ -40,12 +40,12 @@ std::uint32_t LiveLogFirstRecord(std::uint32_t n, std::uint32_t rows);
 
 // Two recognizers of fixed three-digit sequences; Feed returns the dialog to open (1 or 2) or 0.
 class ServiceKeys {
-public:
+  public:
     static constexpr char ServiceSequence[] = "417";
     static constexpr char Service1Sequence[] = "725";
     int Feed(char key);
 
-private:
+  private:
     static bool Step(int& state, const char* sequence, char key);
     int state_[2] = {0, 0};
 };

@@ -33,7 +33,7 @@ struct ReportValues {
     std::uint8_t mainTemplate[SpectrumPoints + 3] = {};
     std::uint8_t dynamicTemplate[SpectrumPoints + 3] = {};
     std::uint16_t spectrumTag = 0;
-    std::uint8_t signalType = 0;     // 0 none, 1 DECT, 2 GSM, 3 BL-TOOTH, 4 WLAN
+    std::uint8_t signalType = 0;  // 0 none, 1 DECT, 2 GSM, 3 BL-TOOTH, 4 WLAN
 };
 
 constexpr int AveragedEntries = 515;

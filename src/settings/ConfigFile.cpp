@@ -113,7 +113,7 @@ bool WriteSettingsFile(const std::string& path, SettingsBlock& s,
     std::vector<char> tail;
     {
         Fd old(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-        struct stat st{};
+        struct stat st {};
         if (old.fd >= 0 && ::fstat(old.fd, &st) == 0 && st.st_size > static_cast<off_t>(sizeof image)) {
             tail.resize(static_cast<std::size_t>(st.st_size) - sizeof image);
             if (::pread(old.fd, tail.data(), tail.size(), sizeof image) != static_cast<ssize_t>(tail.size()))
@@ -126,7 +126,8 @@ bool WriteSettingsFile(const std::string& path, SettingsBlock& s,
     if (file.fd < 0) return false;
     ::fchmod(file.fd, 0644);
     const bool written = WriteAll(file.fd, &image, sizeof image) &&
-                         (tail.empty() || WriteAll(file.fd, tail.data(), tail.size())) && ::fsync(file.fd) == 0;
+                         (tail.empty() || WriteAll(file.fd, tail.data(), tail.size())) &&
+                         ::fsync(file.fd) == 0;
     if (!written || ::rename(temp.c_str(), path.c_str()) != 0) {
         ::unlink(temp.c_str());
         return false;

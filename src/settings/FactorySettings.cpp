@@ -6,7 +6,8 @@ namespace kestal {
 
 namespace {
 
-constexpr std::uint8_t FactoryColumnWidths[LogColumnCount] = {30, 70, 90, 60, 110, 100, 90, 105, 90, 90, 100, 110};
+constexpr std::uint8_t FactoryColumnWidths[LogColumnCount] = {30, 70,  90, 60, 110, 100,
+                                                              90, 105, 90, 90, 100, 110};
 
 LogFilter FactoryLogFilter() {
     LogFilter f{};

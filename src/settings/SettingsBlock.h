@@ -6,7 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-static_assert(std::endian::native == std::endian::little, "current.cfg and the wire formats are little-endian");
+static_assert(std::endian::native == std::endian::little,
+              "current.cfg and the wire formats are little-endian");
 
 namespace kestal {
 

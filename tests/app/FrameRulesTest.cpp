@@ -49,7 +49,7 @@ TEST(AdaptationFinished, ModulesWithoutProgressDoNotTakePart) {
     SettingsBlock s{};
     EXPECT_FALSE(AdaptationFinished(s));  // nobody adapting
     s.adaptTrack[0] = {100, 107, 1, 1};
-    EXPECT_TRUE(AdaptationFinished(s));   // module 1 keeps changing: stableCount 0
+    EXPECT_TRUE(AdaptationFinished(s));  // module 1 keeps changing: stableCount 0
     s.adaptTrack[1] = {200, 5, 1, 0};
     EXPECT_FALSE(AdaptationFinished(s));
     s.adaptTrack[1].complete = 1;
@@ -68,7 +68,8 @@ TEST(TrayIcon, FollowsConnectionModeAndEvents) {
     EXPECT_EQ(ChooseTrayIcon(quiet, ModeClearAdaptation, false, true, frame), TrayAdapting);
 
     std::vector<int> animation;
-    for (int tick = 0; tick < 5; ++tick) animation.push_back(ChooseTrayIcon(quiet, ModeDetecting, false, tick % 2, frame));
+    for (int tick = 0; tick < 5; ++tick)
+        animation.push_back(ChooseTrayIcon(quiet, ModeDetecting, false, tick % 2, frame));
     EXPECT_EQ(animation, (std::vector<int>{TrayDetecting1, TrayDetecting2, TrayDetecting3, TrayDetecting0,
                                            TrayDetecting1}));
 
@@ -76,7 +77,8 @@ TEST(TrayIcon, FollowsConnectionModeAndEvents) {
     frame = 0;
     const std::vector<TrayModuleValues> event{{0, 2, 1}};
     std::vector<int> blinking;
-    for (int tick = 0; tick < 4; ++tick) blinking.push_back(ChooseTrayIcon(event, ModeDetecting, false, tick % 2 == 1, frame));
+    for (int tick = 0; tick < 4; ++tick)
+        blinking.push_back(ChooseTrayIcon(event, ModeDetecting, false, tick % 2 == 1, frame));
     EXPECT_EQ(blinking, (std::vector<int>{TrayDetecting1, TrayEventOpen, TrayDetecting2, TrayEventOpen}));
 }
 

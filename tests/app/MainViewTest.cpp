@@ -13,7 +13,7 @@ namespace {
 
 // Keeps the texts with their place and colour.
 class TextCanvas : public Canvas {
-public:
+  public:
     struct Text {
         int x, y;
         std::string text;
@@ -26,7 +26,9 @@ public:
     void Rectangle(int, int, int, int) override {}
     void MoveTo(int, int) override {}
     void LineTo(int, int) override {}
-    void TextOut(int x, int y, std::string_view t) override { texts.push_back({x, y, std::string(t), color_}); }
+    void TextOut(int x, int y, std::string_view t) override {
+        texts.push_back({x, y, std::string(t), color_});
+    }
     Color SetTextColor(Color c) override { return std::exchange(color_, c); }
     Pen SelectPen(Pen p) override { return p; }
     Font SelectFont(Font f) override { return std::exchange(font, f); }
@@ -39,7 +41,7 @@ public:
     std::vector<Text> texts;
     Font font;
 
-private:
+  private:
     int height_;
     Color color_;
 };

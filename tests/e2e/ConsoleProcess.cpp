@@ -76,7 +76,9 @@ std::string ConsoleProcess::WaitForLine(const std::string& text, std::chrono::mi
     return found;
 }
 
-bool ConsoleProcess::HasLine(const std::string& text) { return CountLines(text) > 0; }
+bool ConsoleProcess::HasLine(const std::string& text) {
+    return CountLines(text) > 0;
+}
 
 int ConsoleProcess::CountLines(const std::string& text) {
     std::lock_guard lock(mutex_);
@@ -95,7 +97,9 @@ std::string ConsoleProcess::ErrorOutput() {
     return errors_;
 }
 
-void ConsoleProcess::Signal(int signal) { ::kill(pid_, signal); }
+void ConsoleProcess::Signal(int signal) {
+    ::kill(pid_, signal);
+}
 
 int ConsoleProcess::Wait(std::chrono::milliseconds timeout) {
     if (exited_) return status_;

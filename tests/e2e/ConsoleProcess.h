@@ -12,9 +12,9 @@
 namespace kestal::e2e {
 
 class ConsoleProcess {
-public:
-    ConsoleProcess(const std::string& program, const std::vector<std::string>& args, const std::string& workdir,
-                   const std::vector<std::string>& env = {});
+  public:
+    ConsoleProcess(const std::string& program, const std::vector<std::string>& args,
+                   const std::string& workdir, const std::vector<std::string>& env = {});
     ~ConsoleProcess();
 
     // Waits until a line of the output contains text; returns that line, or empty on time-out.
@@ -28,7 +28,7 @@ public:
     // Waits for the end; returns the exit status, or -1 on time-out or death by a signal.
     int Wait(std::chrono::milliseconds timeout);
 
-private:
+  private:
     void Pump(int fd, bool isOut);
 
     int pid_ = -1;

@@ -33,8 +33,9 @@ struct Headless : ::testing::Test {
     fs::path dir;
 
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("kestal-e2e-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                                           "-" + std::to_string(::getpid()));
+        dir = fs::temp_directory_path() /
+              ("kestal-e2e-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+               "-" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
@@ -81,8 +82,8 @@ struct Headless : ::testing::Test {
     }
 
     std::unique_ptr<ConsoleProcess> Start(const std::string& link) {
-        return std::make_unique<ConsoleProcess>(KESTAL_BIN, std::vector<std::string>{"--headless", "--link", link},
-                                                dir.string());
+        return std::make_unique<ConsoleProcess>(
+            KESTAL_BIN, std::vector<std::string>{"--headless", "--link", link}, dir.string());
     }
 
     static void Stop(ConsoleProcess& console) {
@@ -91,8 +92,11 @@ struct Headless : ::testing::Test {
     }
 };
 
-std::int64_t Now() { return std::chrono::duration_cast<std::chrono::seconds>(
-                                std::chrono::system_clock::now().time_since_epoch()).count(); }
+std::int64_t Now() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
 
 TEST_F(Headless, DcEventIsRecordedAndClosedThenTheModeSurvivesARestart) {
     WriteConfig();
@@ -183,7 +187,8 @@ TEST_F(Headless, PollingResumesAfterADisconnectAndAStall) {
     auto console = Start("sim:" + Scenario("at 4 fault disconnect 2\nat 12 fault stall 2\n"));
     ASSERT_NE(console->WaitForLine("link: polling", StartTimeout), "") << console->ErrorOutput();
     const auto deadline = Clock::now() + 60s;
-    while (console->CountLines("link: polling") < 3 && Clock::now() < deadline) std::this_thread::sleep_for(100ms);
+    while (console->CountLines("link: polling") < 3 && Clock::now() < deadline)
+        std::this_thread::sleep_for(100ms);
     EXPECT_GE(console->CountLines("link: closed"), 2);
     EXPECT_GE(console->CountLines("link: polling"), 3);
     Stop(*console);
@@ -193,7 +198,8 @@ TEST_F(Headless, AKilledRunLeavesItsOpenEventsToBeClosedAtTheNextStart) {
     WriteConfig();
     const std::string link = "sim:" + Scenario("at 10 dc 0 +60\n");
     auto console = Start(link);
-    ASSERT_NE(console->WaitForLine("event opened: record 0", StartTimeout + EventTimeout), "") << console->ErrorOutput();
+    ASSERT_NE(console->WaitForLine("event opened: record 0", StartTimeout + EventTimeout), "")
+        << console->ErrorOutput();
     // The buffer reaches the file within seconds, whatever the windows do.
     const auto deadline = Clock::now() + 40s;
     while (ReadLog().empty() && Clock::now() < deadline) std::this_thread::sleep_for(200ms);
@@ -214,12 +220,14 @@ TEST_F(Headless, AKilledRunLeavesItsOpenEventsToBeClosedAtTheNextStart) {
 
 TEST_F(Headless, ReachesTheStationThroughASerialDevice) {
     WriteConfig();
-    ConsoleProcess station(KESTAL_SIM_BIN, {"--pty", "--scenario", Scenario("at 10 dc 0 +60\n")}, dir.string());
+    ConsoleProcess station(KESTAL_SIM_BIN, {"--pty", "--scenario", Scenario("at 10 dc 0 +60\n")},
+                           dir.string());
     const std::string pty = station.WaitForLine("/dev/", 10s);
     ASSERT_NE(pty, "") << station.ErrorOutput();
     auto console = Start("tty:" + pty.substr(pty.find("/dev/")));
     ASSERT_NE(console->WaitForLine("link: polling", StartTimeout), "") << console->ErrorOutput();
-    EXPECT_NE(console->WaitForLine("event opened: record 0 module 1 DetectorDc", StartTimeout + EventTimeout), "");
+    EXPECT_NE(console->WaitForLine("event opened: record 0 module 1 DetectorDc", StartTimeout + EventTimeout),
+              "");
     Stop(*console);
     station.Signal(SIGTERM);
     station.Wait(10s);

@@ -7,14 +7,14 @@
 #include <thread>
 
 #include "fake/FakeD2xxControl.h"
-#include "link/LinkTestHost.h"
 #include "link/TestClocks.h"
+#include "support/TestHost.h"
 
 namespace kestal {
 namespace {
 
 using test::CountingClock;
-using test::LinkTestHost;
+using test::TestHost;
 
 // The scripted library's control functions, looked up in the library CFTDI loaded.
 struct FakeControl {
@@ -55,7 +55,7 @@ TEST(DriverLibraryCandidates, NamedLibraryOnlyElseBesideTheProgram) {
 }
 
 TEST(CFTDIWithoutLibrary, SaysSoOnceAndEveryWrapperReturnsOne) {
-    LinkTestHost host;
+    TestHost host;
     CountingClock clock;
     CFTDI link(host, {"/nonexistent/libkestal-d2xx.so"}, clock);
     EXPECT_FALSE(link.Loaded());
@@ -83,7 +83,7 @@ TEST(CFTDIWithoutLibrary, SaysSoOnceAndEveryWrapperReturnsOne) {
 }
 
 TEST(CFTDIWithoutLibrary, WorkerThreadMessagesWaitForTheWindowThread) {
-    LinkTestHost host;
+    TestHost host;
     CFTDI link(host, {"/nonexistent/libkestal-d2xx.so"});
     host.ClearMessages();
     std::thread worker([&] {
@@ -101,7 +101,7 @@ TEST(CFTDIWithoutLibrary, WorkerThreadMessagesWaitForTheWindowThread) {
 }
 
 TEST(CFTDIWithoutGetStatus, LookUpStopsAtTheMissingName) {
-    LinkTestHost host;
+    TestHost host;
     CountingClock clock;
     CFTDI link(host, {"/nonexistent/first.so", FAKE_D2XX_NOSTATUS_PATH}, clock);
     FakeControl fake(FAKE_D2XX_NOSTATUS_PATH);
@@ -140,7 +140,7 @@ class CFTDIRead : public ::testing::Test {
         ASSERT_EQ(link.OpenByDescription(StationDescription), 0u);
         link.LinkState.store(LinkPolling);
     }
-    LinkTestHost host;
+    TestHost host;
     CountingClock clock;
     CFTDI link{host, {FAKE_D2XX_PATH}, clock};
     FakeControl fake{FAKE_D2XX_PATH};

@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "fake/FakeD2xxControl.h"
-#include "link/LinkTestHost.h"
 #include "link/ModuleScan.h"
+#include "support/TestHost.h"
 
 namespace kestal {
 namespace {
 
-using test::LinkTestHost;
+using test::TestHost;
 
 constexpr unsigned DeviceNotFound = 2;
 
@@ -43,7 +43,7 @@ class Supervision : public ::testing::Test {
 
     FakeD2xxResetFunc reset;
     FakeD2xxCountsFunc counts;
-    LinkTestHost host;
+    TestHost host;
     SettingsBlock settings{};
     CFTDI link{host, {FAKE_D2XX_PATH}};
     int ticks = 0;
@@ -106,7 +106,7 @@ TEST_F(Supervision, AStationThatOpensButNeverAnswersShowsNoDialog) {
 }
 
 TEST_F(Supervision, TheLibraryMissingShowsBothMessagesOnEveryTick) {
-    LinkTestHost quietHost;
+    TestHost quietHost;
     CFTDI missing(quietHost, {"/nonexistent/libkestal-d2xx.so"});
     LinkSupervision s({missing, settings, quietHost, {}, {}});
     quietHost.ClearMessages();
@@ -177,7 +177,7 @@ class Scan : public ::testing::Test {
         return panels.Panel(i)->WithReport([](ReportValues& v) { return v.missedReports; });
     }
 
-    LinkTestHost host;
+    TestHost host;
     SettingsBlock settings{};
     PanelSet panels;
     std::int32_t scanTicks = 40;

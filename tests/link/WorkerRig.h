@@ -13,10 +13,10 @@
 
 #include "app/PanelSet.h"
 #include "link/LinkSupervision.h"
-#include "link/LinkTestHost.h"
 #include "link/ModuleScan.h"
 #include "link/PollWorker.h"
 #include "link/TestClocks.h"
+#include "support/TestHost.h"
 
 namespace kestal::test {
 
@@ -57,7 +57,7 @@ struct WorkerRig {
     }
     int Cycles() { return host.repaints[0].load(); }  // every good cycle asks each panel to repaint once
 
-    LinkTestHost host;
+    TestHost host;
     SettingsBlock settings{};
     AlarmList alarmList;
     std::uint32_t alarmListCursor = 0;

@@ -10,8 +10,8 @@
 
 #include "log/EventLog.h"
 #include "log/TempDir.h"
-#include "log/TestHost.h"
 #include "settings/SettingsBlock.h"
+#include "support/TestHost.h"
 
 namespace kestal::testing {
 
@@ -53,7 +53,7 @@ class LogFixture : public ::testing::Test {
     std::string LogPath() const { return dir.File("protocol.dat"); }
 
     TempDir dir;
-    TestHost host;
+    test::TestHost host;
     SettingsBlock settings{};
     std::int64_t now = 1'700'000'000;
     std::unique_ptr<EventLog> log;

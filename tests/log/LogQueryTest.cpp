@@ -164,11 +164,12 @@ TEST_P(ListLimit, StopsAtFourThousandWithAWarning) {
     WriteAll(LogPath(), records);
     EXPECT_EQ(Query(), c.returned);
     EXPECT_EQ(out[c.returned - 1].startTime, 1000 + c.returned - 1);
-    ASSERT_EQ(host.boxes.size(), c.warned ? 1u : 0u);
+    const auto boxes = host.Boxes();
+    ASSERT_EQ(boxes.size(), c.warned ? 1u : 0u);
     if (c.warned) {
-        EXPECT_EQ(host.boxes[0].text, TooManyRecordsWarning);
-        EXPECT_EQ(host.boxes[0].caption, "Warning");
-        EXPECT_EQ(host.boxes[0].buttons, MessageButtons::Ok);
+        EXPECT_EQ(boxes[0].text, TooManyRecordsWarning);
+        EXPECT_EQ(boxes[0].caption, "Warning");
+        EXPECT_EQ(boxes[0].buttons, MessageButtons::Ok);
     }
 }
 

@@ -7,10 +7,10 @@
 
 #include "log/EventLog.h"
 #include "log/TempDir.h"
-#include "log/TestHost.h"
 #include "monitor/CDlgKestal.h"
 #include "monitor/RecordingCanvas.h"
 #include "monitor/UpdatePanel.h"
+#include "support/TestHost.h"
 
 namespace kestal::testing {
 
@@ -68,7 +68,7 @@ class PassRig : public ::testing::Test {
     const EventRecord& Pending(int i) { return log->PendingRecords()[static_cast<std::size_t>(i)]; }
 
     TempDir dir;
-    TestHost host;
+    test::TestHost host;
     SettingsBlock s{};
     AlarmList list;
     std::uint32_t adds = 0;

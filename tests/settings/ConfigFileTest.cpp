@@ -101,19 +101,29 @@ TEST_F(ConfigFile, ValuesThatIndexOrBoundAreBroughtIntoRange) {
         bool (*check)(const SettingsBlock&);
     };
     const Case cases[] = {
-        {"moduleCount 0", [](SettingsBlock& s) { s.moduleCount = 0; }, [](const SettingsBlock& s) { return s.moduleCount == 1; }},
-        {"moduleCount 200", [](SettingsBlock& s) { s.moduleCount = 200; }, [](const SettingsBlock& s) { return s.moduleCount == 32; }},
-        {"scan period 0", [](SettingsBlock& s) { s.scanPeriodMin = 0; }, [](const SettingsBlock& s) { return s.scanPeriodMin == 1; }},
-        {"window 40", [](SettingsBlock& s) { s.levelAlarmWindow = 40; }, [](const SettingsBlock& s) { return s.levelAlarmWindow == 32; }},
-        {"sort column 12", [](SettingsBlock& s) { s.logSortColumn = 12; }, [](const SettingsBlock& s) { return s.logSortColumn == 11; }},
-        {"span 3", [](SettingsBlock& s) { s.spectrumSpan = 3; }, [](const SettingsBlock& s) { return s.spectrumSpan == 128; }},
-        {"span 0", [](SettingsBlock& s) { s.spectrumSpan = 0; }, [](const SettingsBlock& s) { return s.spectrumSpan == 128; }},
-        {"span 64 kept", [](SettingsBlock& s) { s.spectrumSpan = 64; }, [](const SettingsBlock& s) { return s.spectrumSpan == 64; }},
-        {"mode 3", [](SettingsBlock& s) { s.modeFlags = 3; }, [](const SettingsBlock& s) { return s.modeFlags == ModeAdaptation; }},
-        {"mode 1 kept", [](SettingsBlock& s) { s.modeFlags = 1; }, [](const SettingsBlock& s) { return s.modeFlags == ModeDetecting; }},
-        {"logOffDelay 0", [](SettingsBlock& s) { s.logOffDelay = 0; }, [](const SettingsBlock& s) { return s.logOffDelay == 1; }},
-        {"unterminated name",
-         [](SettingsBlock& s) { std::memset(s.moduleName[5], 'A', 32); },
+        {"moduleCount 0", [](SettingsBlock& s) { s.moduleCount = 0; },
+         [](const SettingsBlock& s) { return s.moduleCount == 1; }},
+        {"moduleCount 200", [](SettingsBlock& s) { s.moduleCount = 200; },
+         [](const SettingsBlock& s) { return s.moduleCount == 32; }},
+        {"scan period 0", [](SettingsBlock& s) { s.scanPeriodMin = 0; },
+         [](const SettingsBlock& s) { return s.scanPeriodMin == 1; }},
+        {"window 40", [](SettingsBlock& s) { s.levelAlarmWindow = 40; },
+         [](const SettingsBlock& s) { return s.levelAlarmWindow == 32; }},
+        {"sort column 12", [](SettingsBlock& s) { s.logSortColumn = 12; },
+         [](const SettingsBlock& s) { return s.logSortColumn == 11; }},
+        {"span 3", [](SettingsBlock& s) { s.spectrumSpan = 3; },
+         [](const SettingsBlock& s) { return s.spectrumSpan == 128; }},
+        {"span 0", [](SettingsBlock& s) { s.spectrumSpan = 0; },
+         [](const SettingsBlock& s) { return s.spectrumSpan == 128; }},
+        {"span 64 kept", [](SettingsBlock& s) { s.spectrumSpan = 64; },
+         [](const SettingsBlock& s) { return s.spectrumSpan == 64; }},
+        {"mode 3", [](SettingsBlock& s) { s.modeFlags = 3; },
+         [](const SettingsBlock& s) { return s.modeFlags == ModeAdaptation; }},
+        {"mode 1 kept", [](SettingsBlock& s) { s.modeFlags = 1; },
+         [](const SettingsBlock& s) { return s.modeFlags == ModeDetecting; }},
+        {"logOffDelay 0", [](SettingsBlock& s) { s.logOffDelay = 0; },
+         [](const SettingsBlock& s) { return s.logOffDelay == 1; }},
+        {"unterminated name", [](SettingsBlock& s) { std::memset(s.moduleName[5], 'A', 32); },
          [](const SettingsBlock& s) { return std::strlen(s.moduleName[5]) == 31; }},
     };
     for (const auto& c : cases) {
@@ -145,7 +155,9 @@ TEST_F(ConfigFile, WriteThenReadGivesTheBlockAndKeepsBytesBeyondIt) {
 }
 
 TEST_F(ConfigFile, WriteRefreshesTheWindowRectanglesFirst) {
-    ASSERT_TRUE(WriteSettingsFile(path, stored, [](SettingsBlock& s) { s.mainWindowRect = {10, 20, 30, 40}; }));
+    ASSERT_TRUE(WriteSettingsFile(path, stored, [](SettingsBlock& s) {
+        s.mainWindowRect = {10, 20, 30, 40};
+    }));
     EXPECT_EQ(stored.mainWindowRect, (Rect{10, 20, 30, 40}));
     SettingsBlock s = live;
     ASSERT_TRUE(ReadSettingsFile(path, s));

@@ -33,15 +33,47 @@ TEST_F(Factory, ScalarDefaultsSitAtTheirFileOffsets) {
         std::int64_t value;
     };
     const Case cases[] = {
-        {0, 4, 0x0123C70F}, {4, 4, 0},   {8, 4, 0},     {12, 4, 1},    {16, 4, 0},    {20, 4, 1},
-        {24, 1, 10},        {25, 1, 2},  {28, 4, 1},    {32, 4, 0},    {36, 1, 24},   {37, 1, 36},
-        {40, 4, 0},         {44, 4, 0},  {48, 4, 1},    {52, 1, 1},    {56, 4, 1},    {60, 1, 35},
-        {61, 1, 32},        {2808, 1, 2}, {2809, 1, 0}, {2810, 1, 5},  {2811, 1, 10}, {2812, 1, 9},
-        {2813, 1, 15},      {2814, 1, 30}, {2840, 1, 2}, {2844, 1, 128}, {2846, 1, 0}, {3364, 4, 0},
-        {3492, 4, 1},       {3496, 4, 1},
+        {0, 4, 0x0123C70F},
+        {4, 4, 0},
+        {8, 4, 0},
+        {12, 4, 1},
+        {16, 4, 0},
+        {20, 4, 1},
+        {24, 1, 10},
+        {25, 1, 2},
+        {28, 4, 1},
+        {32, 4, 0},
+        {36, 1, 24},
+        {37, 1, 36},
+        {40, 4, 0},
+        {44, 4, 0},
+        {48, 4, 1},
+        {52, 1, 1},
+        {56, 4, 1},
+        {60, 1, 35},
+        {61, 1, 32},
+        {2808, 1, 2},
+        {2809, 1, 0},
+        {2810, 1, 5},
+        {2811, 1, 10},
+        {2812, 1, 9},
+        {2813, 1, 15},
+        {2814, 1, 30},
+        {2840, 1, 2},
+        {2844, 1, 128},
+        {2846, 1, 0},
+        {3364, 4, 0},
+        {3492, 4, 1},
+        {3496, 4, 1},
         // Both log filters: useConditions, minDurationSec, frequency bounds.
-        {3500, 4, 1},       {3516, 4, 10}, {3524, 4, 70}, {3528, 4, 1200},
-        {3684, 4, 1},       {3700, 4, 10}, {3708, 4, 70}, {3712, 4, 1200},
+        {3500, 4, 1},
+        {3516, 4, 10},
+        {3524, 4, 70},
+        {3528, 4, 1200},
+        {3684, 4, 1},
+        {3700, 4, 10},
+        {3708, 4, 70},
+        {3712, 4, 1200},
     };
     for (const auto& c : cases) {
         const std::int64_t got = c.size == 1 ? At<std::uint8_t>(s, c.offset) : At<std::int32_t>(s, c.offset);
@@ -96,7 +128,8 @@ TEST_F(Factory, ClearsTheCorrectionRequests) {
 
 TEST(SettingsBlock, CopyAndModuleCountBound) {
     SettingsBlock a{}, b{};
-    for (std::size_t i = 0; i < sizeof a; ++i) reinterpret_cast<unsigned char*>(&a)[i] = static_cast<unsigned char>(i * 7);
+    for (std::size_t i = 0; i < sizeof a; ++i)
+        reinterpret_cast<unsigned char*>(&a)[i] = static_cast<unsigned char>(i * 7);
     CopySettings(b, a);
     EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0);
 

@@ -1,5 +1,6 @@
-// A host port that records what the link asked of the window system. The worker's requests
-// may come from its own thread, so everything is counted atomically or under the lock.
+// A host port for tests: shows nothing, answers every box with OK, and records what it was asked.
+// The worker's requests may come from its own thread, so everything is counted atomically or
+// under the lock.
 #pragma once
 
 #include <atomic>
@@ -12,26 +13,38 @@
 
 namespace kestal::test {
 
-class LinkTestHost : public HostPort {
+struct MessageBoxCall {
+    std::string text;
+    std::string caption;
+    MessageButtons buttons;
+    MessageIcon icon;
+};
+
+class TestHost : public HostPort {
   public:
-    Answer MessageBox(std::string_view text, std::string_view caption, MessageButtons, MessageIcon) override {
+    Answer MessageBox(std::string_view text, std::string_view caption, MessageButtons buttons,
+                      MessageIcon icon) override {
         std::lock_guard g(lock_);
-        messages_.emplace_back(text);
-        captions_.emplace_back(caption);
+        boxes_.push_back({std::string(text), std::string(caption), buttons, icon});
         return Answer::Ok;
     }
-    std::vector<std::string> Messages() {
+    std::vector<MessageBoxCall> Boxes() {
         std::lock_guard g(lock_);
-        return messages_;
+        return boxes_;
+    }
+    std::vector<std::string> Messages() {
+        std::vector<std::string> texts;
+        for (const auto& box : Boxes()) texts.push_back(box.text);
+        return texts;
     }
     std::vector<std::string> Captions() {
-        std::lock_guard g(lock_);
-        return captions_;
+        std::vector<std::string> captions;
+        for (const auto& box : Boxes()) captions.push_back(box.caption);
+        return captions;
     }
     void ClearMessages() {
         std::lock_guard g(lock_);
-        messages_.clear();
-        captions_.clear();
+        boxes_.clear();
     }
 
     void ShowPanel(int module, bool visible) override {
@@ -75,8 +88,7 @@ class LinkTestHost : public HostPort {
 
   private:
     std::mutex lock_;
-    std::vector<std::string> messages_;
-    std::vector<std::string> captions_;
+    std::vector<MessageBoxCall> boxes_;
 };
 
 }  // namespace kestal::test
