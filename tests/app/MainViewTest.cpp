@@ -7,44 +7,10 @@
 
 #include "monitor/MainView.h"
 #include "settings/FactorySettings.h"
+#include "support/RecordingCanvas.h"
 
 namespace kestal {
 namespace {
-
-// Keeps the texts with their place and colour.
-class TextCanvas : public Canvas {
-  public:
-    struct Text {
-        int x, y;
-        std::string text;
-        Color color;
-    };
-    explicit TextCanvas(int height) : height_(height) {}
-    int Width() const override { return 1000; }
-    int Height() const override { return height_; }
-    void FillRect(int, int, int, int, Color) override {}
-    void Rectangle(int, int, int, int) override {}
-    void MoveTo(int, int) override {}
-    void LineTo(int, int) override {}
-    void TextOut(int x, int y, std::string_view t) override {
-        texts.push_back({x, y, std::string(t), color_});
-    }
-    Color SetTextColor(Color c) override { return std::exchange(color_, c); }
-    Pen SelectPen(Pen p) override { return p; }
-    Font SelectFont(Font f) override { return std::exchange(font, f); }
-
-    const Text* At(int x, int y) const {
-        for (const auto& t : texts)
-            if (t.x == x && t.y == y) return &t;
-        return nullptr;
-    }
-    std::vector<Text> texts;
-    Font font;
-
-  private:
-    int height_;
-    Color color_;
-};
 
 struct MainViewTest : ::testing::Test {
     SettingsBlock s{};
@@ -57,19 +23,19 @@ struct MainViewTest : ::testing::Test {
         ::tzset();
         FactorySettings(s, 768, [&] { s.modeFlags = ModeAdaptation; });
     }
-    TextCanvas Draw(int height = 600) {
-        TextCanvas canvas(height);
+    testing::RecordingCanvas Draw(int height = 600) {
+        testing::RecordingCanvas canvas(1000, height);
         DrawMainView(canvas, {s, 100, pending, diagnostics, 7, correction, 0});
         return canvas;
     }
 };
 
 TEST_F(MainViewTest, ModeLineAndOfflineCount) {
-    EXPECT_EQ(Draw().At(0, 0)->text, "ADAPTATION");
+    EXPECT_EQ(Draw().TextAt(0, 0)->text, "ADAPTATION");
     s.modeFlags = ModeDetecting;
-    EXPECT_EQ(Draw().At(0, 0)->text, "DETECTING");
+    EXPECT_EQ(Draw().TextAt(0, 0)->text, "DETECTING");
     for (auto& e : s.moduleEnabled) e = 0;
-    EXPECT_EQ(Draw().At(0, 0)->text, "Module scan failed...");
+    EXPECT_EQ(Draw().TextAt(0, 0)->text, "Module scan failed...");
 
     s.moduleEnabled[0] = 1;
     s.moduleCount = 4;
@@ -77,9 +43,9 @@ TEST_F(MainViewTest, ModeLineAndOfflineCount) {
     s.moduleOffline[10] = 1;  // beyond the count: not counted
     s.showLiveLog = 1;
     pending.push_back(EventRecord{});
-    const TextCanvas canvas = Draw();
-    EXPECT_EQ(canvas.At(0, 16)->text, "Number of modules temporarily offline: 3");
-    EXPECT_EQ(canvas.At(0, 28)->text, "101");  // the live log starts below it
+    const auto canvas = Draw();
+    EXPECT_EQ(canvas.TextAt(0, 16)->text, "Number of modules temporarily offline: 3");
+    EXPECT_EQ(canvas.TextAt(0, 28)->text, "101");  // the live log starts below it
 }
 
 TEST_F(MainViewTest, LiveLogRecordTexts) {
@@ -98,25 +64,22 @@ TEST_F(MainViewTest, LiveLogRecordTexts) {
     r.signalType = 2;
     r.startTime = 1'700'000'000;  // 14-11 22:13:20 UTC
     pending.push_back(r);
-    const TextCanvas canvas = Draw();
-    EXPECT_EQ(canvas.At(0, 14)->text, "101");
-    EXPECT_EQ(canvas.At(40, 14)->text, "2 module");
-    EXPECT_EQ(canvas.At(590, 14)->text, "12.5dB");
-    EXPECT_EQ(canvas.At(590, 14)->color, colors::Red);
-    EXPECT_EQ(canvas.At(640, 14)->text, "1.5dB");
-    EXPECT_EQ(canvas.At(640, 14)->color, colors::Black);
-    EXPECT_EQ(canvas.At(250, 14)->text, "433MHz");
-    EXPECT_EQ(canvas.At(320, 14)->text, "width=1.2MHz");
-    EXPECT_EQ(canvas.At(410, 14)->text, "level=25.0dB");
-    EXPECT_EQ(canvas.At(690, 14)->text, "GSM");
-    EXPECT_EQ(canvas.At(690, 14)->color, colors::Black);  // no identification flag
-    EXPECT_EQ(canvas.At(100, 14)->text, "14-11 22:13:20");
-    EXPECT_EQ(canvas.At(190, 14)->text, "ACTIVE");
-    // "garm=" and "NO CONNECT" share their place.
-    int at760 = 0;
-    for (const auto& t : canvas.texts) at760 += t.x == 760 && t.y == 14;
-    EXPECT_EQ(at760, 2);
-    EXPECT_EQ(canvas.font, Font{});  // the previous font is restored
+    const auto canvas = Draw();
+    EXPECT_EQ(canvas.TextAt(0, 14)->text, "101");
+    EXPECT_EQ(canvas.TextAt(40, 14)->text, "2 module");
+    EXPECT_EQ(canvas.TextAt(590, 14)->text, "12.5dB");
+    EXPECT_EQ(canvas.TextAt(590, 14)->color, colors::Red);
+    EXPECT_EQ(canvas.TextAt(640, 14)->text, "1.5dB");
+    EXPECT_EQ(canvas.TextAt(640, 14)->color, colors::Black);
+    EXPECT_EQ(canvas.TextAt(250, 14)->text, "433MHz");
+    EXPECT_EQ(canvas.TextAt(320, 14)->text, "width=1.2MHz");
+    EXPECT_EQ(canvas.TextAt(410, 14)->text, "level=25.0dB");
+    EXPECT_EQ(canvas.TextAt(690, 14)->text, "GSM");
+    EXPECT_EQ(canvas.TextAt(690, 14)->color, colors::Black);  // no identification flag
+    EXPECT_EQ(canvas.TextAt(100, 14)->text, "14-11 22:13:20");
+    EXPECT_EQ(canvas.TextAt(190, 14)->text, "ACTIVE");
+    EXPECT_EQ(canvas.CountTextsAt(760, 14), 2);  // "garm=" and "NO CONNECT" share their place
+    EXPECT_TRUE(canvas.FontRestored());
 }
 
 TEST_F(MainViewTest, LiveLogMovesOnByHalfAScreen) {
@@ -126,7 +89,7 @@ TEST_F(MainViewTest, LiveLogMovesOnByHalfAScreen) {
 
     s.showLiveLog = 1;
     pending.resize(3);
-    EXPECT_EQ(Draw(14 + 13).texts.size(), 1u);  // no room for a row: only the mode line
+    EXPECT_EQ(Draw(14 + 13).Texts().size(), 1u);  // no room for a row: only the mode line
 }
 
 TEST_F(MainViewTest, CorrectionDisplay) {
@@ -136,18 +99,18 @@ TEST_F(MainViewTest, CorrectionDisplay) {
     correction.table[0][1] = 0;  // taken as 256
     correction.table[0][3] = 512;
     correction.requested[0] = 1;
-    const TextCanvas canvas = Draw();
-    EXPECT_EQ(canvas.At(10, 800)->text, "0 7");
-    EXPECT_EQ(canvas.At(70, 184)->text, "70");
-    EXPECT_EQ(canvas.At(920, 184)->text, "1200");
-    EXPECT_EQ(canvas.At(0, 200)->text, "1 module=");
-    EXPECT_EQ(canvas.At(70, 200)->text, "42");
-    EXPECT_EQ(canvas.At(70, 216)->text, "530");
-    EXPECT_EQ(canvas.At(120, 216)->text, "265");
-    EXPECT_EQ(canvas.At(970, 200)->text, "ERROR");
-    EXPECT_EQ(canvas.At(0, 232)->text, "default=");
-    EXPECT_EQ(canvas.At(120, 232)->text, "1739");
-    EXPECT_EQ(canvas.At(920, 232)->text, "65535");
+    const auto canvas = Draw();
+    EXPECT_EQ(canvas.TextAt(10, 800)->text, "0 7");
+    EXPECT_EQ(canvas.TextAt(70, 184)->text, "70");
+    EXPECT_EQ(canvas.TextAt(920, 184)->text, "1200");
+    EXPECT_EQ(canvas.TextAt(0, 200)->text, "1 module=");
+    EXPECT_EQ(canvas.TextAt(70, 200)->text, "42");
+    EXPECT_EQ(canvas.TextAt(70, 216)->text, "530");
+    EXPECT_EQ(canvas.TextAt(120, 216)->text, "265");
+    EXPECT_EQ(canvas.TextAt(970, 200)->text, "ERROR");
+    EXPECT_EQ(canvas.TextAt(0, 232)->text, "default=");
+    EXPECT_EQ(canvas.TextAt(120, 232)->text, "1739");
+    EXPECT_EQ(canvas.TextAt(920, 232)->text, "65535");
 }
 
 TEST(TextHelpers, DurationsAndTimes) {

@@ -8,7 +8,7 @@
 #include "log/EventLog.h"
 #include "log/TempDir.h"
 #include "monitor/CDlgKestal.h"
-#include "monitor/RecordingCanvas.h"
+#include "support/RecordingCanvas.h"
 #include "monitor/UpdatePanel.h"
 #include "support/TestHost.h"
 

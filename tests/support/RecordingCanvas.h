@@ -66,6 +66,18 @@ class RecordingCanvas : public Canvas {
             if (op.kind == Op::Text && op.text == s) return &op;
         return nullptr;
     }
+    // The text written at (x, y); the last one when several share the place.
+    const Op* TextAt(int x, int y) const {
+        const Op* found = nullptr;
+        for (const Op& op : ops)
+            if (op.kind == Op::Text && op.left == x && op.top == y) found = &op;
+        return found;
+    }
+    int CountTextsAt(int x, int y) const {
+        int n = 0;
+        for (const Op& op : ops) n += op.kind == Op::Text && op.left == x && op.top == y;
+        return n;
+    }
     int Count(Op::Kind kind) const {
         int n = 0;
         for (const Op& op : ops) n += op.kind == kind;
@@ -73,6 +85,7 @@ class RecordingCanvas : public Canvas {
     }
     bool PenRestored() const { return pen_ == Pen{}; }
     bool TextColorRestored() const { return textColor_ == colors::Black; }
+    bool FontRestored() const { return font_ == Font{}; }
     void Clear() { ops.clear(); }
 
     std::vector<Op> ops;
