@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include <cstdlib>
+#include <iostream>
 #include <string_view>
 
 namespace kestal {
@@ -51,6 +52,22 @@ std::string UsageText(const char* program) {
 
 std::string VersionText() {
     return "kestal 2.51\n";
+}
+
+std::optional<int> AnswerCommandLine(const CommandLine& cl, const char* program) {
+    if (!cl.error.empty()) {
+        std::cerr << program << ": " << cl.error << "\n" << UsageText(program);
+        return 2;
+    }
+    if (cl.help) {
+        std::cout << UsageText(program);
+        return 0;
+    }
+    if (cl.version) {
+        std::cout << VersionText();
+        return 0;
+    }
+    return std::nullopt;
 }
 
 }  // namespace kestal

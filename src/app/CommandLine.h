@@ -1,6 +1,7 @@
 // The console's command line, shared by the window and the headless console.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace kestal {
@@ -20,5 +21,9 @@ void ApplyLinkChoice(const CommandLine& cl);
 
 std::string UsageText(const char* program);
 std::string VersionText();
+
+// Answers a bad command line, --help and --version on the standard streams; returns the exit
+// status then, or none when the console is to run.
+std::optional<int> AnswerCommandLine(const CommandLine& cl, const char* program);
 
 }  // namespace kestal

@@ -8,7 +8,7 @@
 namespace kestal {
 
 class NullCanvas : public Canvas {
-public:
+  public:
     NullCanvas(int width = 240, int height = 100) : width_(width), height_(height) {}
     int Width() const override { return width_; }
     int Height() const override { return height_; }
@@ -21,7 +21,7 @@ public:
     Pen SelectPen(Pen p) override { return std::exchange(pen_, p); }
     Font SelectFont(Font f) override { return std::exchange(font_, f); }
 
-private:
+  private:
     int width_, height_;
     Color text_;
     Pen pen_;

@@ -1,6 +1,5 @@
 // kestal: the operator console. "--headless" runs the same console without a window.
 #include <QApplication>
-#include <cstdio>
 #include <filesystem>
 
 #include "app/CommandLine.h"
@@ -10,19 +9,7 @@
 
 int main(int argc, char** argv) {
     const kestal::CommandLine commandLine = kestal::ParseCommandLine(argc, argv);
-    if (!commandLine.error.empty()) {
-        std::fprintf(stderr, "%s: %s\n%s", argv[0], commandLine.error.c_str(),
-                     kestal::UsageText(argv[0]).c_str());
-        return 2;
-    }
-    if (commandLine.help) {
-        std::fputs(kestal::UsageText(argv[0]).c_str(), stdout);
-        return 0;
-    }
-    if (commandLine.version) {
-        std::fputs(kestal::VersionText().c_str(), stdout);
-        return 0;
-    }
+    if (const auto status = kestal::AnswerCommandLine(commandLine, argv[0])) return *status;
     kestal::ApplyLinkChoice(commandLine);
     // Before any Qt object: the headless console needs no display.
     if (commandLine.headless) return kestal::RunHeadless(commandLine);
