@@ -8,8 +8,8 @@
 #include "log/EventLog.h"
 #include "log/TempDir.h"
 #include "monitor/CDlgKestal.h"
-#include "support/RecordingCanvas.h"
 #include "monitor/UpdatePanel.h"
+#include "support/RecordingCanvas.h"
 #include "support/TestHost.h"
 
 namespace kestal::testing {
