@@ -1,0 +1,74 @@
+// Arbitrary settings and arbitrary blocks from the wire, decoded and passed through every panel:
+// nothing may read or write out of bounds, whatever the station sends.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "link/ReportDecoder.h"
+#include "log/EventLog.h"
+#include "monitor/NullCanvas.h"
+#include "monitor/UpdatePanel.h"
+#include "settings/ConfigFile.h"
+#include "settings/FactorySettings.h"
+#include "support/TestHost.h"
+
+namespace {
+
+using namespace kestal;
+
+struct Console {
+    test::TestHost host;
+    SettingsBlock settings{};
+    CorrectionState correction;
+    LinkDiagnostics diagnostics;
+    AlarmList alarmList;
+    std::uint32_t alarmListAdds = 0;
+    std::unique_ptr<EventLog> log =
+        std::make_unique<EventLog>(host, settings, [] { return std::int64_t{1000}; });
+    ReportSlots slots{};
+    std::unique_ptr<CDlgKestal> panels[MaxModules];
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static Console* c = [] {
+        auto* console = new Console;
+        console->log->SetPath((std::filesystem::temp_directory_path() / "kestal-fuzz-reports.dat").string());
+        return console;
+    }();
+    FactorySettings(c->settings, 768, {});
+    if (size >= sizeof(SettingsBlock)) {
+        // The settings as a damaged current.cfg might hold them.
+        std::memcpy(&c->settings, data, sizeof(SettingsBlock));
+        ClampLoadedSettings(c->settings);
+        data += sizeof(SettingsBlock);
+        size -= sizeof(SettingsBlock);
+    }
+    c->correction.Request();
+    for (int m = 0; m < MaxModules; ++m) c->panels[m] = std::make_unique<CDlgKestal>(m);
+
+    const int n = ModuleCountBound(c->settings);
+    // Three cycles, so that histories, identification and events move on.
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        c->slots.MarkEmpty(n);
+        std::uint8_t block[ModuleReportSize];
+        for (std::size_t at = 0; at + 1 <= size; at += ModuleReportSize) {
+            const std::size_t got = std::min(size - at, ModuleReportSize);
+            std::memset(block, 0, sizeof block);
+            std::memcpy(block, data + at, got);
+            if (!c->slots.Store(block)) break;
+        }
+        DecodeReports(
+            c->slots, n, c->settings, c->correction, c->diagnostics,
+            [&](int i, auto&& fn) { c->panels[i]->WithReport(fn); }, [](int) {});
+        PassContext context{c->settings, c->alarmList, c->alarmListAdds, *c->log, cycle % 2 == 1, {}};
+        NullCanvas canvas;
+        for (int m = 0; m < MaxModules; ++m) UpdatePanel(*c->panels[m], context, canvas);
+    }
+    c->log->DeleteEventLog();
+    c->alarmList.Clear();
+    return 0;
+}
