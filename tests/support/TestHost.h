@@ -26,7 +26,7 @@ class TestHost : public HostPort {
                       MessageIcon icon) override {
         std::lock_guard g(lock_);
         boxes_.push_back({std::string(text), std::string(caption), buttons, icon});
-        return Answer::Ok;
+        return buttons == MessageButtons::YesNo ? questionAnswer : Answer::Ok;
     }
     std::vector<MessageBoxCall> Boxes() {
         std::lock_guard g(lock_);
@@ -52,8 +52,10 @@ class TestHost : public HostPort {
         shownPanels.push_back(visible ? module : -1 - module);
     }
     void SetPanelTitle(int, const std::string&) override {}
-    void PlacePanel(int, const Rect&, bool) override {}
-    std::optional<Rect> PanelWindowRect(int) const override { return std::nullopt; }
+    void PlacePanel(int module, const Rect& rect, bool spectrumLayout) override {
+        placed[module] = {rect, spectrumLayout};
+    }
+    std::optional<Rect> PanelWindowRect(int module) const override { return windowRects[module]; }
     void PlaceMainWindow(const std::optional<Rect>&) override {}
     std::optional<Rect> MainWindowRect() const override { return std::nullopt; }
     void RepaintView() override {}
@@ -68,12 +70,17 @@ class TestHost : public HostPort {
     void ShowScanProgress() override { scanProgress.fetch_add(1); }
     bool IsForeground() const override { return foreground.load(); }
 
-    bool RunFirstRunDialog(FirstRunChoice&) override { return false; }
+    bool RunFirstRunDialog(FirstRunChoice& choice) override {
+        firstRunShown = choice;
+        if (!firstRunAnswer) return false;
+        choice = *firstRunAnswer;
+        return true;
+    }
     void ShowAboutDialog() override {}
     void OpenServiceDialog(int) override {}
-    std::optional<std::string> ChooseSettingsFile(bool) override { return std::nullopt; }
+    std::optional<std::string> ChooseSettingsFile(bool) override { return chosenFile; }
     bool AddTrayIcon() override { return false; }
-    void SetTrayIcon(int) override {}
+    void SetTrayIcon(int icon) override { trayIcon = icon; }
     void RemoveTrayIcon() override {}
     void RequestClose() override { closeRequests.fetch_add(1); }
 
@@ -85,6 +92,19 @@ class TestHost : public HostPort {
     std::atomic<int> closeRequests{0};
     std::atomic<bool> foreground{true};
     std::vector<int> shownPanels;  // window thread: module, or -1 - module when hidden
+
+    // Window thread: what the window system answers, and what it was last told.
+    Answer questionAnswer = Answer::No;            // to Yes/No questions
+    std::optional<FirstRunChoice> firstRunAnswer;  // none: the dialog is cancelled
+    std::optional<FirstRunChoice> firstRunShown;
+    std::optional<std::string> chosenFile;        // the file dialogs' choice
+    std::optional<Rect> windowRects[MaxModules];  // the panel windows' places
+    struct Placement {
+        Rect rect;
+        bool spectrumLayout;
+    };
+    Placement placed[MaxModules]{};
+    int trayIcon = 0;
 
   private:
     std::mutex lock_;

@@ -1,0 +1,236 @@
+// The main frame's commands, timers, start-up and shutdown, on a host that records what it is
+// asked. The driver library is absent, so the link never opens.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "app/CMainFrame.h"
+#include "link/CFTDI.h"
+#include "monitor/CDlgKestal.h"
+#include "settings/ConfigFile.h"
+#include "support/TestHost.h"
+
+namespace kestal {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Frame : ::testing::Test {
+    test::TestHost host;
+    std::unique_ptr<CMainFrame> frame;
+    fs::path dir;
+
+    void SetUp() override {
+        ::setenv("KESTAL_D2XX", "/nonexistent/libkestal-d2xx.so", 1);
+        dir =
+            fs::temp_directory_path() /
+            ("kestal-frame-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+             "-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        frame = std::make_unique<CMainFrame>(host, 768);
+    }
+    void TearDown() override {
+        frame.reset();
+        fs::remove_all(dir);
+    }
+
+    SettingsBlock& S() { return frame->Settings(); }
+    void Report(int module, auto&& change) { frame->Panel(module)->WithReport(change); }
+};
+
+TEST_F(Frame, ConstructionLoadsTheDriverAndAppliesTheFactorySettings) {
+    EXPECT_EQ(host.Messages(), std::vector<std::string>{"Error: Can't Load ftd2xx.dll"});
+    EXPECT_EQ(S().magic, SettingsMagic);
+    EXPECT_EQ(S().modeFlags, ModeAdaptation);
+    EXPECT_EQ(S().moduleCount, 2);
+    EXPECT_EQ(frame->Panel(0), nullptr);  // no panels before CreatePanels
+}
+
+TEST_F(Frame, CommandRules) {
+    frame->CreatePanels();
+    EXPECT_FALSE(frame->IsCommandEnabled(ID_TAKE_ALL_ONLINE));
+    S().moduleOffline[30] = 1;
+    EXPECT_TRUE(frame->IsCommandEnabled(ID_TAKE_ALL_ONLINE));
+
+    EXPECT_FALSE(frame->IsCommandEnabled(ID_RESET_ALARMS));  // automatic reset is on
+    S().autoResetAlarm = 0;
+    EXPECT_TRUE(frame->IsCommandEnabled(ID_RESET_ALARMS));
+
+    EXPECT_TRUE(frame->IsCommandChecked(ID_ADAPTATION));
+    EXPECT_FALSE(frame->IsCommandChecked(ID_DETECTING));
+    EXPECT_TRUE(frame->IsCommandChecked(ID_STANDARD_DISPLAY));
+    frame->OnCommand(ID_SPECTRUM_DISPLAY);
+    EXPECT_TRUE(frame->IsCommandChecked(ID_SPECTRUM_DISPLAY));
+    EXPECT_FALSE(frame->IsCommandEnabled(ID_RESET_ALARMS));  // greyed in the spectrum display
+}
+
+TEST_F(Frame, DetectingFreezesTheLevelsAndAdaptationClearsThem) {
+    frame->CreatePanels();
+    Report(0, [](ReportValues& v) { v.levelDc = 40, v.levelAc = 0; });
+    frame->OnCommand(ID_DETECTING);
+    EXPECT_EQ(S().modeFlags, ModeDetecting);
+    EXPECT_EQ(S().thresholdDc[0], 40);
+    EXPECT_EQ(S().thresholdAc[0], 1);  // 0 is stored as 1
+    EXPECT_EQ(S().thresholdDc[31], 1);
+
+    S().adaptTrack[2] = {100, 50, 1, 1};
+    frame->OnCommand(ID_ADAPTATION);
+    EXPECT_EQ(S().modeFlags, ModeAdaptation);
+    EXPECT_EQ(S().thresholdDc[0], 0);
+    EXPECT_EQ(S().adaptTrack[2].stableCount, 0);
+    EXPECT_EQ(S().adaptTrack[2].complete, 0);
+    EXPECT_EQ(S().adaptTrack[2].fillLevel, 100);
+}
+
+TEST_F(Frame, ClearingTheAdaptationAsksFirst) {
+    frame->CreatePanels();
+    frame->OnCommand(ID_CLEAR_ADAPTATION);
+    EXPECT_EQ(S().modeFlags, ModeAdaptation);
+    host.questionAnswer = Answer::Yes;
+    frame->OnCommand(ID_CLEAR_ADAPTATION);
+    EXPECT_EQ(S().modeFlags, ModeClearAdaptation);
+    const auto boxes = host.Boxes();
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[1].text, "This will erase all the data of the previous adaptation. Continue anyway?");
+    EXPECT_EQ(boxes[1].caption, "Warning");
+    EXPECT_EQ(boxes[1].icon, MessageIcon::Warning);
+}
+
+TEST_F(Frame, InactiveModulesGoOfflineAndComeBackWithAScan) {
+    frame->CreatePanels();
+    Report(1, [](ReportValues& v) { v.missedReports = 21; });
+    Report(0, [](ReportValues& v) { v.missedReports = 20; });
+    frame->OnCommand(ID_TAKE_INACTIVE_OFFLINE);
+    EXPECT_EQ(S().moduleOffline[1], 1);
+    EXPECT_EQ(S().moduleEnabled[1], 0);
+    EXPECT_EQ(S().moduleOffline[0], 0);
+
+    frame->OnCommand(ID_TAKE_ALL_ONLINE);
+    EXPECT_EQ(S().moduleOffline[1], 0);
+    EXPECT_EQ(S().moduleEnabled[1], 1);
+    EXPECT_EQ(S().scanRequest, 1);
+    EXPECT_EQ(frame->Panel(1)->WithReport([](ReportValues& v) { return v.missedReports; }), 0);
+}
+
+TEST_F(Frame, PanelRectanglesSurviveATripThroughTheSpectrumDisplay) {
+    frame->CreatePanels();
+    EXPECT_FALSE(host.placed[0].spectrumLayout);
+    host.windowRects[0] = Rect{100, 200, 400, 350};  // the operator moved and sized it
+    frame->ShowSpectrumView();
+    EXPECT_TRUE(host.placed[0].spectrumLayout);
+    EXPECT_EQ(host.placed[0].rect.left, 100);
+    host.windowRects[0] = Rect{120, 220, 686, 536};  // moved in the spectrum display
+    frame->ShowSpectrumView();                       // already there: nothing happens
+    frame->ShowStandardView();
+    EXPECT_FALSE(host.placed[0].spectrumLayout);
+    EXPECT_EQ(host.placed[0].rect, (Rect{100, 200, 400, 350}));
+}
+
+TEST_F(Frame, DefaultSettingsAskKeepTheDisplayAndReturnToAdaptation) {
+    frame->CreatePanels();
+    frame->ShowSpectrumView();
+    frame->OnCommand(ID_DETECTING);
+    S().moduleCount = 7;
+    frame->OnCommand(ID_DEFAULT_SETTINGS);
+    EXPECT_EQ(S().moduleCount, 7);  // No
+    host.questionAnswer = Answer::Yes;
+    frame->OnCommand(ID_DEFAULT_SETTINGS);
+    EXPECT_EQ(S().moduleCount, 2);
+    EXPECT_EQ(S().modeFlags, ModeAdaptation);
+    EXPECT_EQ(S().spectrumView, 1);
+    EXPECT_NE(frame->Panel(0), nullptr);
+}
+
+TEST_F(Frame, LoadAndSaveSettings) {
+    frame->CreatePanels();
+    host.chosenFile = (dir / "backup").string();
+    S().moduleCount = 9;
+    frame->OnCommand(ID_SAVE_SETTINGS);
+    ASSERT_TRUE(fs::exists(dir / "backup.cfg"));
+
+    S().moduleCount = 3;
+    frame->OnCommand(ID_SAVE_SETTINGS);  // exists: asked, and No keeps the file
+    EXPECT_EQ(host.Boxes().back().text, "Overwrite this file?");
+    host.chosenFile = (dir / "backup.cfg").string();
+    frame->OnCommand(ID_LOAD_SETTINGS);
+    EXPECT_EQ(S().moduleCount, 9);
+    EXPECT_NE(frame->Panel(0), nullptr);
+
+    host.chosenFile = (dir / "missing.cfg").string();
+    frame->OnCommand(ID_LOAD_SETTINGS);
+    EXPECT_EQ(host.Boxes().back().text, "Incompatible version number or error in the configuration file");
+    EXPECT_EQ(host.Boxes().back().caption, "Error!");
+    EXPECT_EQ(host.Boxes().back().icon, MessageIcon::None);
+    EXPECT_EQ(S().moduleCount, 9);
+}
+
+TEST_F(Frame, AdaptationEndsByItselfOnceEveryAdaptingModuleIsComplete) {
+    frame->CreatePanels();
+    S().adaptTrack[0] = {4500, 200, 1, 1};
+    S().adaptTrack[1] = {3000, 0, 0, 0};  // keeps changing: takes no part
+    frame->OnTimer2();
+    EXPECT_EQ(S().modeFlags, ModeDetecting);
+    EXPECT_TRUE(frame->IsCommandChecked(ID_DETECTING));
+}
+
+TEST_F(Frame, TooHighALevelIsAskedAboutOnceAfterFiveSeconds) {
+    frame->CreatePanels();
+    Report(1, [](ReportValues& v) { v.fillFraction = 39401; });
+    for (int tick = 0; tick < 4; ++tick) frame->OnTimer2();
+    EXPECT_EQ(host.Boxes().size(), 1u);  // only the driver's message so far
+    frame->OnTimer2();
+    ASSERT_EQ(host.Boxes().size(), 2u);
+    EXPECT_EQ(host.Boxes()[1].text,
+              "Too high level spectrum. You need performe erase all the data of the adaptation. Do it?");
+    for (int tick = 0; tick < 20; ++tick) frame->OnTimer2();
+    EXPECT_EQ(host.Boxes().size(), 2u);  // after No, never again in this run
+    EXPECT_EQ(S().modeFlags, ModeAdaptation);
+}
+
+TEST_F(Frame, TrayPictureFollowsTheModules) {
+    frame->CreatePanels();
+    frame->OnTimer2();
+    EXPECT_EQ(host.trayIcon, TrayAdapting);
+    for (int m = 0; m < MaxModules; ++m) Report(m, [](ReportValues& v) { v.missedReports = 35; });
+    frame->OnTimer2();
+    EXPECT_EQ(host.trayIcon, TrayNoModule);
+}
+
+TEST_F(Frame, StartUpWithTheFirstRunDialogAndShutdownThatSavesIt) {
+    host.firstRunAnswer = FirstRunChoice{3, true};  // "5", do not show again
+    ASSERT_EQ(frame->OnCreate(dir.string()), 0);
+    ASSERT_TRUE(host.firstRunShown);
+    EXPECT_EQ(host.firstRunShown->selectedEntry, 0);  // the default count, "2"
+    EXPECT_EQ(frame->ConfigPath(), (dir / "current.cfg").string());
+    EXPECT_EQ(frame->LogPath(), (dir / "protocol.dat").string());
+    EXPECT_EQ(frame->LinkState(), LinkClosed);
+    frame->OnClose();
+    EXPECT_EQ(frame->LinkState(), LinkStopped);
+
+    SettingsBlock saved{};
+    ASSERT_TRUE(ReadSettingsFile((dir / "current.cfg").string(), saved));
+    EXPECT_EQ(saved.moduleCount, 5);
+    EXPECT_EQ(saved.firstRunDone, 1);
+    EXPECT_EQ(saved.firstRunNoShow, 1);
+    EXPECT_EQ(saved.moduleOffline[4], 0);
+    EXPECT_EQ(saved.moduleOffline[5], 1);
+
+    // The next start does not ask again, and clears the run-time words the file brought back.
+    saved.scanRequest = 1;
+    saved.spectrumView = 1;
+    ASSERT_TRUE(WriteSettingsFile((dir / "current.cfg").string(), saved));
+    test::TestHost host2;
+    auto again = std::make_unique<CMainFrame>(host2, 768);
+    ASSERT_EQ(again->OnCreate(dir.string()), 0);
+    EXPECT_FALSE(host2.firstRunShown);
+    EXPECT_EQ(again->Settings().scanRequest, 0);
+    EXPECT_EQ(again->Settings().spectrumView, 0);
+    again->OnClose();
+}
+
+}  // namespace
+}  // namespace kestal
