@@ -63,9 +63,6 @@ CMainFrame::~CMainFrame() {
 CDlgKestal* CMainFrame::Panel(int module) {
     return panels_->Panel(module);
 }
-EventLog& CMainFrame::Log() {
-    return *log_;
-}
 std::int32_t CMainFrame::LinkState() const {
     return link_->LinkState.load();
 }
@@ -117,8 +114,9 @@ void CMainFrame::OnClose() {
 }
 
 void CMainFrame::StopWorker() {
-    link_->LinkState.store(3);
-    while (link_->LinkState.load() != 4) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    link_->LinkState.store(LinkStopping);
+    while (link_->LinkState.load() != LinkStopped)
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
     if (workerThread_.joinable()) workerThread_.join();
 }
 
@@ -147,7 +145,7 @@ void CMainFrame::OnTimer1() {
 
 void CMainFrame::NoticeLinkState() {
     const int state = link_->LinkState.load();
-    if (state == lastLinkState_ || state < 0 || state > 4) return;
+    if (state == lastLinkState_ || state < LinkClosed || state > LinkStopped) return;
     lastLinkState_ = state;
     host_.Notice(std::string("link: ") + LinkStateNames[state]);
 }

@@ -87,11 +87,9 @@ class CMainFrame {
     SettingsBlock& Settings() { return settings_; }
     const SettingsBlock& Settings() const { return settings_; }
     CDlgKestal* Panel(int module);
-    EventLog& Log();
     const std::string& ConfigPath() const { return configPath_; }
     const std::string& LogPath() const { return logPath_; }
     int TrayIcon() const { return trayIcon_; }
-    bool BlinkPhase() const { return blinkPhase_ != 0; }
 
   private:
     void UpdateTrayIcon(bool adaptationFinished);

@@ -9,17 +9,10 @@
 #include <utility>
 
 #include "app/CMainFrame.h"
+#include "link/LinkSupervision.h"
 #include "monitor/NullCanvas.h"
 
 namespace kestal {
-
-namespace {
-
-constexpr std::string_view LinkErrorLines =
-    "The RM 417 base station is not connected or the USB driver is not installed. "
-    "Make sure the modules are connected and/or install the USB driver.";
-
-}  // namespace
 
 Answer HeadlessHost::MessageBox(std::string_view text, std::string_view caption, MessageButtons buttons,
                                 MessageIcon) {
@@ -42,7 +35,7 @@ void HeadlessHost::StartTimers() {
 }
 
 void HeadlessHost::RequestRepaint(int module) {
-    if (module < 0 || module >= 32 || repaintPending_[module].exchange(true)) return;
+    if (module < 0 || module >= MaxModules || repaintPending_[module].exchange(true)) return;
     loop_.Post([this, module] {
         repaintPending_[module] = false;
         if (closing_) return;
@@ -53,7 +46,7 @@ void HeadlessHost::RequestRepaint(int module) {
 
 void HeadlessHost::ShowLinkErrorDialog() {
     linkErrorShown_ = true;
-    err_ << "Error!: " << LinkErrorLines << std::endl;
+    err_ << "Error!: " << LinkErrorLine1 << " " << LinkErrorLine2 << std::endl;
 }
 
 void HeadlessHost::RequestClose() {

@@ -51,7 +51,7 @@ class HeadlessHost : public HostPort {
     std::ostream& out_;
     std::ostream& err_;
     CMainFrame* frame_ = nullptr;
-    std::atomic<bool> repaintPending_[32]{};
+    std::atomic<bool> repaintPending_[MaxModules]{};
     std::atomic<bool> closing_{false};
     bool linkErrorShown_ = false;
 };

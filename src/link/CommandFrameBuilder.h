@@ -11,7 +11,7 @@
 
 namespace kestal {
 
-enum class FrameKind { Initial, Scan, Range, Ordinary };
+enum class FrameKind { Scan, Range, Ordinary };  // the frames of a poll cycle
 
 // What a poll frame is built from besides the settings.
 struct FrameSources {

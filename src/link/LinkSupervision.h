@@ -11,6 +11,12 @@
 
 namespace kestal {
 
+// The two lines of the link-error dialog CDlgProc1.
+inline constexpr const char* LinkErrorLine1 =
+    "The RM 417 base station is not connected or the USB driver is not installed.";
+inline constexpr const char* LinkErrorLine2 =
+    "Make sure the modules are connected and/or install the USB driver.";
+
 class LinkSupervision {
   public:
     struct Context {

@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "link/LinkSupervision.h"
+
 namespace kestal {
 
 CDlgProc1::CDlgProc1(std::function<std::int32_t()> linkState, QWidget* parent)
@@ -20,10 +22,8 @@ CDlgProc1::CDlgProc1(std::function<std::int32_t()> linkState, QWidget* parent)
     buttons->addWidget(abort);
     buttons->addStretch();
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(
-        QStringLiteral("The RM 417 base station is not connected or the USB driver is not installed.")));
-    layout->addWidget(
-        new QLabel(QStringLiteral("Make sure the modules are connected and/or install the USB driver.")));
+    layout->addWidget(new QLabel(QString::fromUtf8(LinkErrorLine1)));
+    layout->addWidget(new QLabel(QString::fromUtf8(LinkErrorLine2)));
     layout->addLayout(buttons);
 
     timer_.setInterval(CheckIntervalMs);
