@@ -6,7 +6,7 @@
 
 #include "app/CommandLine.h"
 #include "app/EventLoop.h"
-#include "app/HostPort.h"
+#include "app/QuietHost.h"
 
 namespace kestal {
 
@@ -14,35 +14,17 @@ class CMainFrame;
 
 // Answers every question with its safe default, writes messages to the error stream and one
 // line per notice to the output stream, and runs a pass for each panel the worker repaints.
-class HeadlessHost : public HostPort {
+class HeadlessHost : public QuietHost {
   public:
     HeadlessHost(EventLoop& loop, std::ostream& out, std::ostream& err) : loop_(loop), out_(out), err_(err) {}
     void Attach(CMainFrame& frame) { frame_ = &frame; }
 
     Answer MessageBox(std::string_view text, std::string_view caption, MessageButtons buttons,
                       MessageIcon icon) override;
-    void ShowPanel(int, bool) override {}
-    void SetPanelTitle(int, const std::string&) override {}
-    void PlacePanel(int, const Rect&, bool) override {}
-    std::optional<Rect> PanelWindowRect(int) const override { return std::nullopt; }
-    void PlaceMainWindow(const std::optional<Rect>&) override {}
-    std::optional<Rect> MainWindowRect() const override { return std::nullopt; }
-    void RepaintView() override {}
     void StartTimers() override;
     void StopTimers() override { loop_.StopTimers(); }
     void RequestRepaint(int module) override;
-    void RequestShowPanel(int) override {}
-    void PlayAlarmSound() override {}
     void ShowLinkErrorDialog() override;
-    void ShowScanProgress() override {}
-    bool IsForeground() const override { return false; }
-    bool RunFirstRunDialog(FirstRunChoice&) override { return false; }
-    void ShowAboutDialog() override {}
-    void OpenServiceDialog(int) override {}
-    std::optional<std::string> ChooseSettingsFile(bool) override { return std::nullopt; }
-    bool AddTrayIcon() override { return false; }
-    void SetTrayIcon(int) override {}
-    void RemoveTrayIcon() override {}
     void RequestClose() override;
     void Notice(std::string_view line) override;
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/HostPort.h"
+#include "app/QuietHost.h"
 #include "settings/SettingsBlock.h"
 
 namespace kestal::test {
@@ -20,7 +20,7 @@ struct MessageBoxCall {
     MessageIcon icon;
 };
 
-class TestHost : public HostPort {
+class TestHost : public QuietHost {
   public:
     Answer MessageBox(std::string_view text, std::string_view caption, MessageButtons buttons,
                       MessageIcon icon) override {
@@ -51,16 +51,10 @@ class TestHost : public HostPort {
         std::lock_guard g(lock_);
         shownPanels.push_back(visible ? module : -1 - module);
     }
-    void SetPanelTitle(int, const std::string&) override {}
     void PlacePanel(int module, const Rect& rect, bool spectrumLayout) override {
         placed[module] = {rect, spectrumLayout};
     }
     std::optional<Rect> PanelWindowRect(int module) const override { return windowRects[module]; }
-    void PlaceMainWindow(const std::optional<Rect>&) override {}
-    std::optional<Rect> MainWindowRect() const override { return std::nullopt; }
-    void RepaintView() override {}
-    void StartTimers() override {}
-    void StopTimers() override {}
 
     void RequestRepaint(int module) override { repaints[module].fetch_add(1); }
     void RequestShowPanel(int module) override { showRequests[module].fetch_add(1); }
@@ -76,12 +70,8 @@ class TestHost : public HostPort {
         choice = *firstRunAnswer;
         return true;
     }
-    void ShowAboutDialog() override {}
-    void OpenServiceDialog(int) override {}
     std::optional<std::string> ChooseSettingsFile(bool) override { return chosenFile; }
-    bool AddTrayIcon() override { return false; }
     void SetTrayIcon(int icon) override { trayIcon = icon; }
-    void RemoveTrayIcon() override {}
     void RequestClose() override { closeRequests.fetch_add(1); }
 
     std::atomic<int> repaints[MaxModules]{};

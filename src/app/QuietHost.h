@@ -1,0 +1,39 @@
+// The host port of a console without windows: every call does nothing and every question gets
+// its safe answer. The headless console and the test hosts override only what they need.
+#pragma once
+
+#include "app/HostPort.h"
+
+namespace kestal {
+
+class QuietHost : public HostPort {
+  public:
+    Answer MessageBox(std::string_view, std::string_view, MessageButtons buttons, MessageIcon) override {
+        return buttons == MessageButtons::Ok ? Answer::Ok : Answer::No;
+    }
+    void ShowPanel(int, bool) override {}
+    void SetPanelTitle(int, const std::string&) override {}
+    void PlacePanel(int, const Rect&, bool) override {}
+    std::optional<Rect> PanelWindowRect(int) const override { return std::nullopt; }
+    void PlaceMainWindow(const std::optional<Rect>&) override {}
+    std::optional<Rect> MainWindowRect() const override { return std::nullopt; }
+    void RepaintView() override {}
+    void StartTimers() override {}
+    void StopTimers() override {}
+    void RequestRepaint(int) override {}
+    void RequestShowPanel(int) override {}
+    void PlayAlarmSound() override {}
+    void ShowLinkErrorDialog() override {}
+    void ShowScanProgress() override {}
+    bool IsForeground() const override { return false; }
+    bool RunFirstRunDialog(FirstRunChoice&) override { return false; }
+    void ShowAboutDialog() override {}
+    void OpenServiceDialog(int) override {}
+    std::optional<std::string> ChooseSettingsFile(bool) override { return std::nullopt; }
+    bool AddTrayIcon() override { return false; }
+    void SetTrayIcon(int) override {}
+    void RemoveTrayIcon() override {}
+    void RequestClose() override {}
+};
+
+}  // namespace kestal
