@@ -8,7 +8,6 @@
 
 #include "log/EventLog.h"
 #include "monitor/NullCanvas.h"
-#include "support/TestHost.h"
 
 namespace kestal::bench {
 namespace {
@@ -37,19 +36,19 @@ std::string WriteLog() {
 
 void ReadEventLogNearTheEnd(benchmark::State& state) {
     const std::string path = WriteLog();
-    test::TestHost host;
     SettingsBlock settings{};
     LogFilter& f = settings.logFilter[0];
     f.useConditions = f.fromOn = f.toOn = f.minDurationOn = 1;
     f.minDurationSec = 10;
-    auto log = std::make_unique<EventLog>(host, settings);
+    auto log = std::make_unique<EventLog>(settings);
     log->SetPath(path);
     std::vector<EventRecord> out(EventLog::MaxListedRecords);
     const std::int64_t from = FirstStart + 10LL * (LogRecords - 1000);
     int count = 0;
     for (auto _ : state) {
         count = log->ReadEventLog(std::span<EventRecord, EventLog::MaxListedRecords>(out.data(), out.size()),
-                                  from, from + 100'000, 0);
+                                  from, from + 100'000, 0)
+                    .copied;
         benchmark::DoNotOptimize(count);
     }
     state.counters["records"] = count;

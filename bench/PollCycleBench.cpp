@@ -9,19 +9,17 @@
 #include "log/EventLog.h"
 #include "monitor/NullCanvas.h"
 #include "monitor/UpdatePanel.h"
-#include "support/TestHost.h"
 
 namespace kestal::bench {
 namespace {
 
 struct Console {
-    test::TestHost host;
     SettingsBlock settings{};
     CorrectionState correction;
     LinkDiagnostics diagnostics;
     AlarmList list;
     std::uint32_t adds = 0;
-    std::unique_ptr<EventLog> log = std::make_unique<EventLog>(host, settings);
+    std::unique_ptr<EventLog> log = std::make_unique<EventLog>(settings);
     std::unique_ptr<CDlgKestal> panels[MaxModules];
     ReportSlots slots{};
     NullCanvas canvas;

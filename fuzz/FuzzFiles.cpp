@@ -9,7 +9,6 @@
 #include "log/EventLog.h"
 #include "settings/ConfigFile.h"
 #include "settings/FactorySettings.h"
-#include "support/TestHost.h"
 
 namespace {
 
@@ -27,9 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::filesystem::create_directories(d);
         return d.string();
     }();
-    static test::TestHost host;
     static SettingsBlock settings{};
-    static auto log = std::make_unique<EventLog>(host, settings, [] { return std::int64_t{1'700'000'000}; });
+    static auto log = std::make_unique<EventLog>(settings, [] { return std::int64_t{1'700'000'000}; });
 
     FactorySettings(settings, 768, {});
     const std::string config = dir + "/current.cfg";

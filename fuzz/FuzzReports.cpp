@@ -12,21 +12,18 @@
 #include "monitor/UpdatePanel.h"
 #include "settings/ConfigFile.h"
 #include "settings/FactorySettings.h"
-#include "support/TestHost.h"
 
 namespace {
 
 using namespace kestal;
 
 struct Console {
-    test::TestHost host;
     SettingsBlock settings{};
     CorrectionState correction;
     LinkDiagnostics diagnostics;
     AlarmList alarmList;
     std::uint32_t alarmListAdds = 0;
-    std::unique_ptr<EventLog> log =
-        std::make_unique<EventLog>(host, settings, [] { return std::int64_t{1000}; });
+    std::unique_ptr<EventLog> log = std::make_unique<EventLog>(settings, [] { return std::int64_t{1000}; });
     ReportSlots slots{};
     std::unique_ptr<CDlgKestal> panels[MaxModules];
 };

@@ -6,7 +6,6 @@
 #include <thread>
 
 #include "app/FrameRules.h"
-#include "app/PanelSet.h"
 #include "link/CFTDI.h"
 #include "link/LinkSupervision.h"
 #include "link/ModuleScan.h"
@@ -14,6 +13,7 @@
 #include "log/EventLog.h"
 #include "monitor/CDlgKestal.h"
 #include "monitor/MainView.h"
+#include "monitor/PanelSet.h"
 #include "monitor/UpdatePanel.h"
 #include "settings/ConfigFile.h"
 #include "settings/FactorySettings.h"
@@ -21,21 +21,6 @@
 namespace kestal {
 
 namespace {
-
-constexpr const char* LinkStateNames[] = {"closed", "opened", "polling", "stopping", "stopped"};
-
-const char* ModeName(int mode) {
-    switch (mode) {
-        case ModeDetecting:
-            return "Detecting";
-        case ModeAdaptation:
-            return "Adaptation";
-        case ModeClearAdaptation:
-            return "Clear adaptation results";
-        default:
-            return "unknown";
-    }
-}
 
 bool Ask(HostPort& host, std::string_view question) {
     return host.MessageBox(question, "Warning", MessageButtons::YesNo, MessageIcon::Warning) == Answer::Yes;
@@ -48,12 +33,12 @@ CMainFrame::CMainFrame(HostPort& host, int screenHeight)
       screenHeight_(screenHeight),
       link_(std::make_unique<CFTDI>(host)),
       panels_(std::make_unique<PanelSet>()),
-      log_(std::make_unique<EventLog>(host, settings_)) {
+      log_(std::make_unique<EventLog>(settings_)) {
     FactorySettings(
         settings_, screenHeight_, [this] { StartAdaptation(); }, [this] { correction_.ClearRequests(); });
     supervision_ = std::make_unique<LinkSupervision>(LinkSupervision::Context{
         *link_, settings_, host_, [this] { WriteSettings(configPath_); }, [this] { ScanModules(); }});
-    log_->SetListener([this](const EventLogChange& change) { NoticeEvent(change); });
+    log_->SetListener([this](const EventLogChange& change) { host_.Observe(change); });
 }
 
 CMainFrame::~CMainFrame() {
@@ -94,7 +79,7 @@ int CMainFrame::OnCreate(const std::string& workingDir) {
 
     CreatePanels();
     lastMode_ = Shared(settings_.modeFlags).load();
-    host_.Notice(std::string("mode: ") + ModeName(lastMode_));
+    host_.Observe(ModeObserved{lastMode_});
     workerThread_ =
         std::thread(PollWorker, PollContext{*link_, settings_, alarmList_, alarmListCursor_, rangesToSend_,
                                             correction_, diagnostics_, *panels_, host_, beepCycles_});
@@ -114,7 +99,7 @@ void CMainFrame::OnClose() {
 }
 
 void CMainFrame::StopWorker() {
-    link_->LinkState.store(LinkStopping);
+    link_->LinkState.RequestStop();
     while (link_->LinkState.load() != LinkStopped)
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     if (workerThread_.joinable()) workerThread_.join();
@@ -135,19 +120,19 @@ void CMainFrame::WriteSettings(const std::string& path) {
 // ---- timers ----
 
 void CMainFrame::OnTimer1() {
-    NoticeLinkState();  // the worker may have given the link up since the last tick
+    ObserveLinkState();  // the worker may have given the link up since the last tick
     supervision_->Tick();
-    NoticeLinkState();
+    ObserveLinkState();
     link_->ShowWorkerMessages();
     // At most the last seconds of events are lost however the program ends.
     log_->FlushIfDue();
 }
 
-void CMainFrame::NoticeLinkState() {
+void CMainFrame::ObserveLinkState() {
     const int state = link_->LinkState.load();
     if (state == lastLinkState_ || state < LinkClosed || state > LinkStopped) return;
     lastLinkState_ = state;
-    host_.Notice(std::string("link: ") + LinkStateNames[state]);
+    host_.Observe(LinkStateObserved{state});
 }
 
 void CMainFrame::OnTimer2() {
@@ -165,7 +150,7 @@ void CMainFrame::OnTimer2() {
     const int mode = Shared(settings_.modeFlags).load();
     if (mode != lastMode_) {
         lastMode_ = mode;
-        host_.Notice(std::string("mode: ") + ModeName(mode));
+        host_.Observe(ModeObserved{mode});
     }
 }
 
@@ -360,23 +345,6 @@ void CMainFrame::DrawView(Canvas& canvas) {
 
 void CMainFrame::OnViewKey(char key) {
     if (const int dialog = serviceKeys_.Feed(key)) host_.OpenServiceDialog(dialog);
-}
-
-void CMainFrame::NoticeEvent(const EventLogChange& change) {
-    static constexpr const char* kindNames[AlarmKindCount] = {
-        "NoConnect", "DetectorDc", "DetectorAc", "Dect", "Gsm", "Bluetooth", "Wlan", "Reserved", "Scanner"};
-    std::string kinds;
-    for (int k = 0; k < AlarmKindCount; ++k)
-        if (change.record.alarmKinds[k]) kinds += (kinds.empty() ? "" : ",") + std::string(kindNames[k]);
-    char line[160];
-    if (change.opened)
-        std::snprintf(line, sizeof line, "event opened: record %lld module %d %s",
-                      static_cast<long long>(change.index), change.record.module + 1, kinds.c_str());
-    else
-        std::snprintf(line, sizeof line, "event closed: record %lld module %d %s duration %lld s",
-                      static_cast<long long>(change.index), change.record.module + 1, kinds.c_str(),
-                      static_cast<long long>(change.record.duration));
-    host_.Notice(line);
 }
 
 void CMainFrame::OnLinkErrorDialogClosed(bool ok) {

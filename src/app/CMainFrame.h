@@ -97,8 +97,7 @@ class CMainFrame {
     void RefreshWindowRects(SettingsBlock& s);
     void WriteSettings(const std::string& path);
     void StopWorker();
-    void NoticeEvent(const EventLogChange& change);
-    void NoticeLinkState();
+    void ObserveLinkState();
 
     HostPort& host_;
     int screenHeight_;

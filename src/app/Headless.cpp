@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <thread>
@@ -13,6 +14,56 @@
 #include "monitor/NullCanvas.h"
 
 namespace kestal {
+
+namespace {
+
+constexpr const char* LinkStateNames[] = {"closed", "opened", "polling", "stopping", "stopped"};
+constexpr const char* AlarmKindNames[AlarmKindCount] = {
+    "NoConnect", "DetectorDc", "DetectorAc", "Dect", "Gsm", "Bluetooth", "Wlan", "Reserved", "Scanner"};
+
+const char* ModeName(int mode) {
+    switch (mode) {
+        case ModeDetecting:
+            return "Detecting";
+        case ModeAdaptation:
+            return "Adaptation";
+        case ModeClearAdaptation:
+            return "Clear adaptation results";
+        default:
+            return "unknown";
+    }
+}
+
+std::string EventLine(const EventLogChange& change) {
+    std::string kinds;
+    for (int k = 0; k < AlarmKindCount; ++k)
+        if (change.record.alarmKinds[k]) kinds += (kinds.empty() ? "" : ",") + std::string(AlarmKindNames[k]);
+    char line[160];
+    if (change.opened)
+        std::snprintf(line, sizeof line, "event opened: record %lld module %d %s",
+                      static_cast<long long>(change.index), change.record.module + 1, kinds.c_str());
+    else
+        std::snprintf(line, sizeof line, "event closed: record %lld module %d %s duration %lld s",
+                      static_cast<long long>(change.index), change.record.module + 1, kinds.c_str(),
+                      static_cast<long long>(change.record.duration));
+    return line;
+}
+
+}  // namespace
+
+std::string ObservationLine(const Observation& observation) {
+    struct Format {
+        std::string operator()(const LinkStateObserved& o) const {
+            const bool known = o.state >= LinkClosed && o.state <= LinkStopped;
+            return std::string("link: ") + (known ? LinkStateNames[o.state] : "unknown");
+        }
+        std::string operator()(const ModeObserved& o) const {
+            return std::string("mode: ") + ModeName(o.mode);
+        }
+        std::string operator()(const EventLogChange& change) const { return EventLine(change); }
+    };
+    return std::visit(Format{}, observation);
+}
 
 Answer HeadlessHost::MessageBox(std::string_view text, std::string_view caption, MessageButtons buttons,
                                 MessageIcon) {
@@ -57,8 +108,8 @@ void HeadlessHost::RequestClose() {
     });
 }
 
-void HeadlessHost::Notice(std::string_view line) {
-    out_ << line << std::endl;
+void HeadlessHost::Observe(const Observation& observation) {
+    out_ << ObservationLine(observation) << std::endl;
 }
 
 int RunHeadless(const CommandLine& commandLine) {

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <iosfwd>
+#include <string>
 
 #include "app/CommandLine.h"
 #include "app/EventLoop.h"
@@ -13,7 +14,7 @@ namespace kestal {
 class CMainFrame;
 
 // Answers every question with its safe default, writes messages to the error stream and one
-// line per notice to the output stream, and runs a pass for each panel the worker repaints.
+// line per observation to the output stream, and runs a pass for each panel the worker repaints.
 class HeadlessHost : public QuietHost {
   public:
     HeadlessHost(EventLoop& loop, std::ostream& out, std::ostream& err) : loop_(loop), out_(out), err_(err) {}
@@ -26,7 +27,7 @@ class HeadlessHost : public QuietHost {
     void RequestRepaint(int module) override;
     void ShowLinkErrorDialog() override;
     void RequestClose() override;
-    void Notice(std::string_view line) override;
+    void Observe(const Observation& observation) override;
 
   private:
     EventLoop& loop_;
@@ -37,6 +38,9 @@ class HeadlessHost : public QuietHost {
     std::atomic<bool> closing_{false};
     bool linkErrorShown_ = false;
 };
+
+// The headless console's line for an observation of the frame.
+std::string ObservationLine(const Observation& observation);
 
 // kestal --headless: runs until SIGINT or SIGTERM, then shuts down in order; returns the exit status.
 int RunHeadless(const CommandLine& commandLine);

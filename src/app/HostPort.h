@@ -1,12 +1,15 @@
-// What only the window system can do, as the engine asks for it. The Qt console, the headless
-// console and the tests each implement it. Calls marked "any thread" may come from the polling
-// worker and must be queued to the window thread; all others come from the window thread.
+// The window shell, as the engine asks for it: panels, the main window, timers, the tray icon,
+// message boxes and dialogs. The Qt console implements it; QuietHost gives the windowless hosts
+// (the headless console, the tests) their no-op defaults. Calls come from the window thread,
+// except those of LinkPort marked "any thread".
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "app/Observation.h"
+#include "link/LinkPort.h"
 #include "settings/SettingsBlock.h"
 
 namespace kestal {
@@ -23,21 +26,17 @@ enum class Answer { Ok, Cancel, Yes, No };
 
 inline constexpr std::string_view AppTitle = "Kestal";  // caption of boxes that name none
 
-class HostPort {
+class HostPort : public LinkPort {
   public:
-    virtual ~HostPort() = default;
-
-    // A message box; returns the button pressed (the headless console answers No or Cancel,
-    // and Ok for a box whose only button is OK).
+    // A message box; returns the button pressed.
     virtual Answer MessageBox(std::string_view text, std::string_view caption, MessageButtons buttons,
                               MessageIcon icon) = 0;
     // The plain OK box with the exclamation icon and the application title.
-    Answer ShowMessage(std::string_view text) {
-        return MessageBox(text, AppTitle, MessageButtons::Ok, MessageIcon::Exclamation);
+    void ShowMessage(std::string_view text) final {
+        MessageBox(text, AppTitle, MessageButtons::Ok, MessageIcon::Exclamation);
     }
 
-    // Panels and the main window (window thread). Rectangles are screen coordinates.
-    virtual void ShowPanel(int module, bool visible) = 0;
+    // Panels and the main window. Rectangles are screen coordinates.
     virtual void SetPanelTitle(int module, const std::string& title) = 0;
     // spectrumLayout: the fixed 566 x 316 size at rect's top-left corner, without sizing border.
     virtual void PlacePanel(int module, const Rect& rect, bool spectrumLayout) = 0;
@@ -50,21 +49,8 @@ class HostPort {
     virtual void StartTimers() = 0;
     virtual void StopTimers() = 0;
 
-    // From the polling worker (any thread): queued to the window thread.
-    virtual void RequestRepaint(int module) = 0;
-    virtual void RequestShowPanel(int module) = 0;
-    virtual void PlayAlarmSound() = 0;
-
-    // The link-error dialog: shown without blocking; it watches the link by itself and
-    // reports its end to the frame (OK once polling runs again, Cancel for "Abort  program").
-    virtual void ShowLinkErrorDialog() = 0;
-    // The scan progress dialog: 5 s, on top.
-    virtual void ShowScanProgress() = 0;
-    // The main window, or a panel in it, is the foreground window.
-    virtual bool IsForeground() const = 0;
-
-    // Modal dialogs of the shell.
-    virtual bool RunFirstRunDialog(FirstRunChoice& choice) = 0;  // true on OK
+    // Modal dialogs of the shell: true on OK with the form filled in.
+    virtual bool RunFirstRunDialog(FirstRunChoice& choice) = 0;
     virtual void ShowAboutDialog() = 0;
     // The service dialogs opened by the view's key sequences (1 or 2).
     virtual void OpenServiceDialog(int which) = 0;
@@ -76,12 +62,9 @@ class HostPort {
     virtual void SetTrayIcon(int icon) = 0;
     virtual void RemoveTrayIcon() = 0;
 
-    // Ends the program the way closing the main window does.
-    virtual void RequestClose() = 0;
-
-    // One line about a change of the link, of the mode, or an event opened or closed
-    // (the headless console prints it; a window may ignore it).
-    virtual void Notice(std::string_view line) { (void)line; }
+    // A change of the link or the mode, or an event opened or closed: the headless console
+    // prints it; a window shows these otherwise.
+    virtual void Observe(const Observation& observation) = 0;
 };
 
 }  // namespace kestal

@@ -11,7 +11,6 @@ class QuietHost : public HostPort {
     Answer MessageBox(std::string_view, std::string_view, MessageButtons buttons, MessageIcon) override {
         return buttons == MessageButtons::Ok ? Answer::Ok : Answer::No;
     }
-    void ShowPanel(int, bool) override {}
     void SetPanelTitle(int, const std::string&) override {}
     void PlacePanel(int, const Rect&, bool) override {}
     std::optional<Rect> PanelWindowRect(int) const override { return std::nullopt; }
@@ -34,6 +33,8 @@ class QuietHost : public HostPort {
     void SetTrayIcon(int) override {}
     void RemoveTrayIcon() override {}
     void RequestClose() override {}
+    void ShowPanel(int, bool) override {}
+    void Observe(const Observation&) override {}
 };
 
 }  // namespace kestal

@@ -14,7 +14,6 @@ static_assert(sizeof(CFTDI::Status) == sizeof(FT_STATUS) && sizeof(std::uint32_t
 namespace {
 
 constexpr std::uint32_t ReadPollMs = 20;
-constexpr std::int32_t StopRequested = LinkStopping;
 constexpr const char* LibraryName = "libkestal-d2xx.so";
 
 std::string ExecutablePath() {
@@ -32,13 +31,13 @@ std::vector<std::string> DriverLibraryCandidates(const char* kestalD2xx, const s
     return {(dir / LibraryName).string(), (dir / ".." / "lib" / "kestal" / LibraryName).string()};
 }
 
-CFTDI::CFTDI(HostPort& host, LinkClock& clock)
+CFTDI::CFTDI(LinkPort& host, LinkClock& clock)
     : CFTDI(host, DriverLibraryCandidates(std::getenv("KESTAL_D2XX"), ExecutablePath()), clock) {}
 
-CFTDI::CFTDI(HostPort& host, const std::vector<std::string>& libraryCandidates, LinkClock& clock)
+CFTDI::CFTDI(LinkPort& host, const std::vector<std::string>& libraryCandidates, LinkClock& clock)
     : host_(host), clock_(clock) {
     Load(libraryCandidates);
-    LinkState.store(LinkClosed);
+    LinkState.Closed();
 }
 
 void CFTDI::Load(const std::vector<std::string>& libraryCandidates) {
@@ -106,9 +105,9 @@ CFTDI::Status CFTDI::OpenEx(const char* argument, std::uint32_t flags) {
 }
 
 CFTDI::Status CFTDI::OpenByDescription(const char* description) {
-    LinkState.store(LinkClosed);
+    LinkState.Closed();
     const Status status = OpenEx(description, FT_OPEN_BY_DESCRIPTION);
-    if (status == FT_OK) LinkState.store(LinkOpened);
+    if (status == FT_OK) LinkState.Opened();
     return status;
 }
 
@@ -132,8 +131,8 @@ CFTDI::Status CFTDI::Purge() {
     return As<FT_Purge_Func>(purge_)(handle, FT_PURGE_RX | FT_PURGE_TX);
 }
 
-int CFTDI::Read(void* buffer, std::uint32_t count, std::uint32_t& received,
-                const std::atomic<std::int32_t>* stopFlag, std::uint32_t timeoutMs) {
+int CFTDI::Read(void* buffer, std::uint32_t count, std::uint32_t& received, const LinkHandOver* stopFlag,
+                std::uint32_t timeoutMs) {
     received = 0;
     if (!read_) {
         Missing(WRead);
@@ -149,7 +148,7 @@ int CFTDI::Read(void* buffer, std::uint32_t count, std::uint32_t& received,
             return 1;
         }
         clock_.Sleep(std::chrono::milliseconds(ReadPollMs));
-        if (stopFlag && stopFlag->load() == StopRequested) return 0;
+        if (stopFlag && stopFlag->Is(LinkStopping)) return 0;
     }
     return 0;
 }

@@ -10,19 +10,11 @@
 #include <thread>
 #include <vector>
 
-#include "app/HostPort.h"
 #include "link/LinkClock.h"
+#include "link/LinkPort.h"
+#include "link/LinkState.h"
 
 namespace kestal {
-
-// LinkState values.
-enum LinkStates : std::int32_t {
-    LinkClosed = 0,    // closed or given up; only the supervision touches the driver
-    LinkOpened = 1,    // device just opened; the worker sends the initial frames
-    LinkPolling = 2,   // poll cycles
-    LinkStopping = 3,  // stop requested
-    LinkStopped = 4,   // the worker has closed the device and ended
-};
 
 inline constexpr const char* StationDescription = "USB <-> Serial";
 
@@ -37,16 +29,16 @@ class CFTDI {
     static constexpr Status NotFound = 1;  // what a wrapper returns when its function is absent
 
     // Loads the library from DriverLibraryCandidates(KESTAL_D2XX, this program).
-    explicit CFTDI(HostPort& host, LinkClock& clock = SystemLinkClock());
+    explicit CFTDI(LinkPort& host, LinkClock& clock = SystemLinkClock());
     // Loads the first candidate that loads; none loading is the load failure.
-    CFTDI(HostPort& host, const std::vector<std::string>& libraryCandidates,
+    CFTDI(LinkPort& host, const std::vector<std::string>& libraryCandidates,
           LinkClock& clock = SystemLinkClock());
     // The device is not closed and the library is not unloaded: the worker closes the device.
     virtual ~CFTDI() = default;
     CFTDI(const CFTDI&) = delete;
     CFTDI& operator=(const CFTDI&) = delete;
 
-    std::atomic<std::int32_t> LinkState{LinkClosed};
+    LinkHandOver LinkState;
 
     Status OpenEx(const char* argument, std::uint32_t flags);
     // LinkState 0, then 1 once the device with this description is open.
@@ -57,8 +49,8 @@ class CFTDI {
     Status Purge();  // receive and transmit buffers
     // All or nothing: 1 when the count was read (received = bytes read), 0 after timeoutMs / 20
     // polls of the receive queue, or one poll after *stopFlag became 3 (received = 0).
-    int Read(void* buffer, std::uint32_t count, std::uint32_t& received,
-             const std::atomic<std::int32_t>* stopFlag, std::uint32_t timeoutMs);
+    int Read(void* buffer, std::uint32_t count, std::uint32_t& received, const LinkHandOver* stopFlag,
+             std::uint32_t timeoutMs);
 
     // Window thread: the messages of absent functions that the worker ran into since the last
     // call, one box per function (a box cannot be shown from the worker).
@@ -86,7 +78,7 @@ class CFTDI {
     EntryPoint eeRead_ = nullptr;     // looked up, never called
     EntryPoint eeProgram_ = nullptr;  // looked up, never called
 
-    HostPort& host_;
+    LinkPort& host_;
     LinkClock& clock_;
     const std::thread::id windowThread_ = std::this_thread::get_id();
     std::atomic<std::uint32_t> workerMessages_{0};  // one bit per Wrapper

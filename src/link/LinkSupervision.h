@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "app/HostPort.h"
 #include "link/CFTDI.h"
+#include "link/LinkPort.h"
 #include "settings/SettingsBlock.h"
 
 namespace kestal {
@@ -22,7 +22,7 @@ class LinkSupervision {
     struct Context {
         CFTDI& link;
         SettingsBlock& settings;
-        HostPort& host;
+        LinkPort& host;
         std::function<void()> saveSettings;  // WriteSettingsFile to the frame's configPath
         std::function<void()> scanModules;   // the frame's ScanModules
     };

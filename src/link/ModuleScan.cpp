@@ -13,8 +13,8 @@ void ScanModules(const ScanContext& c) {
     SettingsBlock& s = c.settings;
     const int moduleCount = ModuleCountBound(s);
     for (int i = 0; i < moduleCount; ++i) {
-        if (CDlgKestal* panel = c.panels.Panel(i))
-            panel->WithReport([](ReportValues& v) { v.missedReports = 0; });
+        if (LinkPanel* panel = c.panels.LinkPanelOf(i))
+            panel->WithReportValues([](ReportValues& v) { v.missedReports = 0; });
         if (Shared(s.moduleEnabled[i]).load() == 0 && Shared(s.moduleOffline[i]).load() == 0) {
             c.host.ShowPanel(i, true);
             Shared(s.moduleEnabled[i]).store(1);

@@ -4,16 +4,15 @@
 
 #include <cstdint>
 
-#include "app/HostPort.h"
-#include "app/PanelSet.h"
+#include "link/LinkPort.h"
 #include "settings/SettingsBlock.h"
 
 namespace kestal {
 
 struct ScanContext {
     SettingsBlock& settings;
-    PanelSet& panels;
-    HostPort& host;
+    LinkPanels& panels;
+    LinkPort& host;
     std::int32_t& scanTicks;  // LinkSupervision::scanTicks
 };
 

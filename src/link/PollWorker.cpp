@@ -26,11 +26,6 @@ struct WorkerBuffers {
     std::uint8_t block[ModuleReportSize]{};
 };
 
-// A change that leaves a stop request (3) in place.
-void ChangeState(std::atomic<std::int32_t>& state, std::int32_t from, std::int32_t to) {
-    state.compare_exchange_strong(from, to);
-}
-
 void SendInitialFrames(PollContext& c, WorkerBuffers& w) {
     LinkClock& clock = c.link.Clock();
     std::uint32_t written = 0;
@@ -39,13 +34,13 @@ void SendInitialFrames(PollContext& c, WorkerBuffers& w) {
     c.link.Write(&w.frame, sizeof w.frame, &written);
     clock.Sleep(BetweenInitialFrames);
     c.link.Write(&w.frame, sizeof w.frame, &written);
-    ChangeState(c.link.LinkState, LinkOpened, LinkPolling);
+    c.link.LinkState.StartPolling();
 }
 
 // Lead byte, then blocks up to the terminator. False on a short read: the buffers are purged
 // before the link is given up, since the worker makes no driver call after setting 0.
 bool ReadReports(PollContext& c, WorkerBuffers& w, int moduleCount) {
-    std::atomic<std::int32_t>& state = c.link.LinkState;
+    LinkHandOver& state = c.link.LinkState;
     const std::uint32_t blockTimeoutMs =
         static_cast<std::uint32_t>(moduleCount + 1) * BlockTimeoutPerModuleMs;
     std::uint32_t received = 0;
@@ -53,9 +48,9 @@ bool ReadReports(PollContext& c, WorkerBuffers& w, int moduleCount) {
     for (;;) {
         c.link.Read(w.block, ModuleReportSize, received, &state, blockTimeoutMs);
         // A station that never stops sending must not keep a stop request waiting forever.
-        if (received < ModuleReportSize || state.load() == LinkStopping) {
+        if (received < ModuleReportSize || state.Is(LinkStopping)) {
             c.link.Purge();
-            ChangeState(state, LinkPolling, LinkClosed);
+            state.GiveUp();
             return false;
         }
         if (!w.slots.Store(w.block)) return true;
@@ -64,19 +59,20 @@ bool ReadReports(PollContext& c, WorkerBuffers& w, int moduleCount) {
 
 void DecodeIntoPanels(PollContext& c, WorkerBuffers& w, int moduleCount) {
     auto withPanel = [&](int i, auto&& decode) {
-        c.panels.TryUse(i, [&](CDlgKestal& panel) { panel.WithReport(decode); });
+        c.panels.TryUseLinkPanel(i, [&](LinkPanel& panel) { panel.WithReportValues(decode); });
     };
-    auto showPanel = [&](int i) { c.panels.TryUse(i, [&](CDlgKestal&) { c.host.RequestShowPanel(i); }); };
+    auto showPanel = [&](int i) {
+        c.panels.TryUseLinkPanel(i, [&](LinkPanel&) { c.host.RequestShowPanel(i); });
+    };
     DecodeReports(w.slots, moduleCount, c.settings, c.correction, c.diagnostics, withPanel, showPanel);
 }
 
 void RepaintAndBeep(PollContext& c) {
     bool alarm = false;
     for (int i = 0; i < MaxModules; ++i) {
-        c.panels.TryUse(i, [&](CDlgKestal& panel) {
+        c.panels.TryUseLinkPanel(i, [&](LinkPanel& panel) {
             c.host.RequestRepaint(i);
-            if (Shared(c.settings.auralAlarm).load() != 0 && Shared(panel.state.alarmActive).load() != 0)
-                alarm = true;
+            if (Shared(c.settings.auralAlarm).load() != 0 && panel.AlarmActive()) alarm = true;
         });
     }
     if (!alarm) return;
@@ -117,7 +113,7 @@ int PollWorker(PollContext context) {
                 break;
             case LinkStopping:
                 context.link.Close();
-                context.link.LinkState.store(LinkStopped);
+                context.link.LinkState.Stopped();
                 return 0;
             default:
                 break;

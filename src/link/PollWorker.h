@@ -6,11 +6,10 @@
 #include <atomic>
 #include <cstdint>
 
-#include "app/HostPort.h"
-#include "app/PanelSet.h"
 #include "link/AlarmList.h"
 #include "link/CFTDI.h"
 #include "link/CorrectionState.h"
+#include "link/LinkPort.h"
 #include "link/ReportDecoder.h"
 #include "settings/SettingsBlock.h"
 
@@ -26,8 +25,8 @@ struct PollContext {
     std::atomic<std::int32_t>& rangesToSend;
     CorrectionState& correction;
     LinkDiagnostics& diagnostics;
-    PanelSet& panels;
-    HostPort& host;
+    LinkPanels& panels;
+    LinkPort& host;
     std::atomic<std::int32_t>& beepCycles;  // alarming cycles since the last beep
 };
 

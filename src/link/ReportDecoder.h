@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "link/CorrectionState.h"
+#include "link/ReportValues.h"
 #include "link/WireFormat.h"
-#include "monitor/ModuleState.h"
 #include "settings/SettingsBlock.h"
 
 namespace kestal {

@@ -18,8 +18,7 @@ std::int64_t SystemSeconds() {
     return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
 }
 
-EventLog::EventLog(HostPort& host, const SettingsBlock& settings, LogClock now)
-    : host_(host), settings_(settings), now_(std::move(now)) {}
+EventLog::EventLog(const SettingsBlock& settings, LogClock now) : settings_(settings), now_(std::move(now)) {}
 
 void EventLog::Tell(bool opened, RecordIndex index, const EventRecord& record) {
     if (listener_) listener_(EventLogChange{opened, index, record});
@@ -135,15 +134,15 @@ bool EventLog::FlushIfDue() {
     return due && FlushEventLog();
 }
 
-int EventLog::ReadEventLog(std::span<EventRecord, MaxListedRecords> destination, std::int64_t from,
-                           std::int64_t to, int window) {
-    if (window < 0 || window > 1) return 0;
+LogQueryResult EventLog::ReadEventLog(std::span<EventRecord, MaxListedRecords> destination, std::int64_t from,
+                                      std::int64_t to, int window) {
+    if (window < 0 || window > 1) return {};
     const LogFilter& f = settings_.logFilter[window];
     int copied = 0;
     bool full = false;
     {
         LogFile file(logPath_, LogFile::Mode::Read);
-        if (!file.IsOpen()) return 0;
+        if (!file.IsOpen()) return {};
         const std::int64_t n = file.RecordCount();
         bool seekingFrom = f.useConditions && f.fromOn;
         bool stop = false;
@@ -168,9 +167,7 @@ int EventLog::ReadEventLog(std::span<EventRecord, MaxListedRecords> destination,
             }
         }
     }
-    if (full)
-        host_.MessageBox(TooManyRecordsWarning, "Warning", MessageButtons::Ok, MessageIcon::Exclamation);
-    return copied;
+    return {copied, full};
 }
 
 bool EventLog::DeleteEventLog() {

@@ -13,7 +13,6 @@
 #include <span>
 #include <string>
 
-#include "app/HostPort.h"
 #include "log/EventRecord.h"
 #include "settings/SettingsBlock.h"
 
@@ -33,6 +32,13 @@ struct EventLogChange {
     EventRecord record{};
 };
 
+// What a log window's query found: the records copied, and whether the limit cut it short (the
+// window then shows TooManyRecordsWarning).
+struct LogQueryResult {
+    int copied = 0;
+    bool truncated = false;
+};
+
 inline constexpr std::string_view TooManyRecordsWarning =
     "The number of requested log entries is too large. Only the first 4000 entries will be displayed.";
 
@@ -44,7 +50,7 @@ class EventLog {
     // crash or a power cut loses at most the last few seconds of events.
     static constexpr std::int64_t AutoFlushPeriodSec = 10;
 
-    EventLog(HostPort& host, const SettingsBlock& settings, LogClock now = SystemSeconds);
+    explicit EventLog(const SettingsBlock& settings, LogClock now = SystemSeconds);
     EventLog(const EventLog&) = delete;
     EventLog& operator=(const EventLog&) = delete;
 
@@ -68,9 +74,9 @@ class EventLog {
     bool FlushEventLog();
     // The frame's periodic call: flushes once the oldest buffered record has waited long enough.
     bool FlushIfDue();
-    // The filtered query of log window w (0 or 1) over [from, to]; returns the records copied.
-    int ReadEventLog(std::span<EventRecord, MaxListedRecords> destination, std::int64_t from, std::int64_t to,
-                     int window);
+    // The filtered query of log window w (0 or 1) over [from, to].
+    LogQueryResult ReadEventLog(std::span<EventRecord, MaxListedRecords> destination, std::int64_t from,
+                                std::int64_t to, int window);
     // Removes protocol.dat and discards the buffer; false when the file is still there.
     bool DeleteEventLog();
 
@@ -89,7 +95,6 @@ class EventLog {
     std::int64_t ClosedDuration(std::int64_t startTime) const;
     void Tell(bool opened, RecordIndex index, const EventRecord& record);
 
-    HostPort& host_;
     const SettingsBlock& settings_;
     LogClock now_;
     std::function<void(const EventLogChange&)> listener_;

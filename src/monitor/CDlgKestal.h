@@ -3,11 +3,12 @@
 
 #include <mutex>
 
+#include "link/LinkPort.h"
 #include "monitor/ModuleState.h"
 
 namespace kestal {
 
-class CDlgKestal {
+class CDlgKestal final : public LinkPanel {
   public:
     explicit CDlgKestal(int moduleIndex) : state(moduleIndex) {}
     CDlgKestal(const CDlgKestal&) = delete;
@@ -24,6 +25,9 @@ class CDlgKestal {
         std::lock_guard lock(reportMutex_);
         return fn(latest_);
     }
+
+    void WithReportValues(FunctionRef<void(ReportValues&)> fn) override { WithReport(fn); }
+    bool AlarmActive() const override { return Shared(state.alarmActive).load() != 0; }
 
     // Window thread, at the start of a pass: the values of the latest report, as a whole.
     void TakeReport() {

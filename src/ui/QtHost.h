@@ -77,6 +77,7 @@ class QtHost final : public QObject, public HostPort {
     void SetTrayIcon(int icon) override;
     void RemoveTrayIcon() override;
     void RequestClose() override;
+    void Observe(const Observation&) override {}  // the window itself shows the link, the mode and the events
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

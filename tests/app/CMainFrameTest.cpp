@@ -8,10 +8,10 @@
 #include <memory>
 
 #include "app/CMainFrame.h"
+#include "app/TestHost.h"
 #include "link/CFTDI.h"
 #include "monitor/CDlgKestal.h"
 #include "settings/ConfigFile.h"
-#include "support/TestHost.h"
 
 namespace kestal {
 namespace {

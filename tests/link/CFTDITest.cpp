@@ -1,5 +1,6 @@
 // CFTDI against scripted driver libraries: one complete, one without FT_GetStatus, and none.
 #include "link/CFTDI.h"
+#include "link/LinkStateForTest.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -7,14 +8,14 @@
 #include <thread>
 
 #include "fake/FakeD2xxControl.h"
+#include "link/RecordingLinkPort.h"
 #include "link/TestClocks.h"
-#include "support/TestHost.h"
 
 namespace kestal {
 namespace {
 
 using test::CountingClock;
-using test::TestHost;
+using test::TestLinkPort;
 
 // The scripted library's control functions, looked up in the library CFTDI loaded.
 struct FakeControl {
@@ -55,12 +56,11 @@ TEST(DriverLibraryCandidates, NamedLibraryOnlyElseBesideTheProgram) {
 }
 
 TEST(CFTDIWithoutLibrary, SaysSoOnceAndEveryWrapperReturnsOne) {
-    TestHost host;
+    TestLinkPort host;
     CountingClock clock;
     CFTDI link(host, {"/nonexistent/libkestal-d2xx.so"}, clock);
     EXPECT_FALSE(link.Loaded());
     EXPECT_EQ(host.Messages(), std::vector<std::string>{"Error: Can't Load ftd2xx.dll"});
-    EXPECT_EQ(host.Captions(), std::vector<std::string>{"Kestal"});
     EXPECT_EQ(link.LinkState.load(), 0);
 
     host.ClearMessages();
@@ -83,7 +83,7 @@ TEST(CFTDIWithoutLibrary, SaysSoOnceAndEveryWrapperReturnsOne) {
 }
 
 TEST(CFTDIWithoutLibrary, WorkerThreadMessagesWaitForTheWindowThread) {
-    TestHost host;
+    TestLinkPort host;
     CFTDI link(host, {"/nonexistent/libkestal-d2xx.so"});
     host.ClearMessages();
     std::thread worker([&] {
@@ -101,7 +101,7 @@ TEST(CFTDIWithoutLibrary, WorkerThreadMessagesWaitForTheWindowThread) {
 }
 
 TEST(CFTDIWithoutGetStatus, LookUpStopsAtTheMissingName) {
-    TestHost host;
+    TestLinkPort host;
     CountingClock clock;
     CFTDI link(host, {"/nonexistent/first.so", FAKE_D2XX_NOSTATUS_PATH}, clock);
     FakeControl fake(FAKE_D2XX_NOSTATUS_PATH);
@@ -138,9 +138,9 @@ class CFTDIRead : public ::testing::Test {
         fake.reset(0);
         ASSERT_TRUE(link.Loaded());
         ASSERT_EQ(link.OpenByDescription(StationDescription), 0u);
-        link.LinkState.store(LinkPolling);
+        LinkStateForTest::Set(link.LinkState, LinkPolling);
     }
-    TestHost host;
+    TestLinkPort host;
     CountingClock clock;
     CFTDI link{host, {FAKE_D2XX_PATH}, clock};
     FakeControl fake{FAKE_D2XX_PATH};
@@ -200,14 +200,14 @@ TEST_F(CFTDIRead, OneByteShortTimesOutAndLeavesTheBytesQueued) {
 
 TEST_F(CFTDIRead, StopRequestEndsTheWaitWithinOnePoll) {
     clock.onSleep = [&](int n) {
-        if (n == 2) link.LinkState.store(LinkStopping);
+        if (n == 2) link.LinkState.RequestStop();
     };
     EXPECT_EQ(link.Read(buffer, 530, received, &link.LinkState, 1500), 0);
     EXPECT_EQ(received, 0u);
     EXPECT_EQ(clock.sleeps.load(), 2);
     // Any other state goes on waiting.
     clock.sleeps = 0;
-    clock.onSleep = [&](int) { link.LinkState.store(LinkClosed); };
+    clock.onSleep = [&](int) { LinkStateForTest::Set(link.LinkState, LinkClosed); };
     EXPECT_EQ(link.Read(buffer, 530, received, &link.LinkState, 100), 0);
     EXPECT_EQ(clock.sleeps.load(), 5);
 }
@@ -217,7 +217,7 @@ TEST_F(CFTDIRead, StopRequestIsNoticedInRealTimeWithinOnePoll) {
     ASSERT_EQ(realLink.OpenByDescription(StationDescription), 0u);
     std::thread stopper([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        realLink.LinkState.store(LinkStopping);
+        realLink.LinkState.RequestStop();
     });
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(realLink.Read(buffer, 530, received, &realLink.LinkState, 10000), 0);

@@ -1,4 +1,5 @@
 // Timer 1's link supervision and the module scan, tick by tick, against the scripted driver.
+#include "link/LinkStateForTest.h"
 #include "link/LinkSupervision.h"
 
 #include <dlfcn.h>
@@ -6,12 +7,13 @@
 
 #include "fake/FakeD2xxControl.h"
 #include "link/ModuleScan.h"
-#include "support/TestHost.h"
+#include "link/RecordingLinkPort.h"
+#include "link/TestPanels.h"
 
 namespace kestal {
 namespace {
 
-using test::TestHost;
+using test::TestLinkPort;
 
 constexpr unsigned DeviceNotFound = 2;
 
@@ -35,7 +37,7 @@ class Supervision : public ::testing::Test {
     // Runs ticks until `tick`, the state forced to `state` before each.
     void TickUntil(int tick, int state) {
         while (ticks < tick) {
-            link.LinkState.store(state);
+            LinkStateForTest::Set(link.LinkState, state);
             ++ticks;
             supervision.Tick();
         }
@@ -43,7 +45,7 @@ class Supervision : public ::testing::Test {
 
     FakeD2xxResetFunc reset;
     FakeD2xxCountsFunc counts;
-    TestHost host;
+    TestLinkPort host;
     SettingsBlock settings{};
     CFTDI link{host, {FAKE_D2XX_PATH}};
     int ticks = 0;
@@ -106,7 +108,7 @@ TEST_F(Supervision, AStationThatOpensButNeverAnswersShowsNoDialog) {
 }
 
 TEST_F(Supervision, TheLibraryMissingShowsBothMessagesOnEveryTick) {
-    TestHost quietHost;
+    TestLinkPort quietHost;
     CFTDI missing(quietHost, {"/nonexistent/libkestal-d2xx.so"});
     LinkSupervision s({missing, settings, quietHost, {}, {}});
     quietHost.ClearMessages();
@@ -136,7 +138,7 @@ TEST_P(SupervisionScans, ComeOnTheirPollingTicks) {
     settings.scanAtLaunch = c.scanAtLaunch;
     settings.periodicScan = c.periodicScan;
     settings.scanPeriodMin = static_cast<std::uint8_t>(c.scanPeriodMin);
-    link.LinkState.store(LinkPolling);
+    LinkStateForTest::Set(link.LinkState, LinkPolling);
     while (ticks < 250) {
         ++ticks;
         if (ticks == c.manualScanAtTick) supervision.scanTicks = 6;
@@ -169,17 +171,14 @@ class Scan : public ::testing::Test {
         settings.moduleCount = 4;
         settings.moduleEnabled[0] = 1;
         settings.moduleOffline[1] = 1;
-        panels.Create();
         for (int i = 0; i < MaxModules; ++i)
-            panels.Panel(i)->WithReport([](ReportValues& v) { v.missedReports = 9; });
+            panels.SetReport(i, [](ReportValues& v) { v.missedReports = 9; });
     }
-    int Missed(int i) {
-        return panels.Panel(i)->WithReport([](ReportValues& v) { return v.missedReports; });
-    }
+    int Missed(int i) { return panels.Report(i).missedReports; }
 
-    TestHost host;
+    TestLinkPort host;
     SettingsBlock settings{};
-    PanelSet panels;
+    test::TestPanels panels;
     std::int32_t scanTicks = 40;
 };
 

@@ -145,8 +145,8 @@ INSTANTIATE_TEST_SUITE_P(Faults, WorkerSurvives,
 
 TEST_F(WorkerOnSimulator, TwoAlarmingPanelsBeepOnceEverySecondCycle) {
     UseScenario("modules 2\ncycle-ms 10\n");
-    Shared(rig.panels.Panel(0)->state.alarmActive).store(1);
-    Shared(rig.panels.Panel(9)->state.alarmActive).store(1);  // beyond the module count too
+    rig.panels.SetAlarm(0, true);
+    rig.panels.SetAlarm(9, true);  // beyond the module count too
     rig.StartWorker();
     ASSERT_TRUE(rig.TickUntil([&] { return rig.Cycles() >= 11; }, 10s, Tick));
     rig.Stop();
@@ -156,8 +156,8 @@ TEST_F(WorkerOnSimulator, TwoAlarmingPanelsBeepOnceEverySecondCycle) {
 TEST_F(WorkerOnSimulator, NoBeepWithAuralAlarmOff) {
     UseScenario("modules 2\ncycle-ms 10\n");
     rig.settings.auralAlarm = 0;
-    Shared(rig.panels.Panel(0)->state.alarmActive).store(1);
-    Shared(rig.panels.Panel(1)->state.alarmActive).store(1);
+    rig.panels.SetAlarm(0, true);
+    rig.panels.SetAlarm(1, true);
     rig.StartWorker();
     ASSERT_TRUE(rig.TickUntil([&] { return rig.Cycles() >= 10; }, 10s, Tick));
     rig.Stop();
@@ -191,7 +191,7 @@ TEST_F(WorkerOnSimulator, AStopDuringTheScanPauseWaitsForItsEnd) {
     ASSERT_TRUE(rig.TickUntil(pausing, 5s, 1ms));
     EXPECT_EQ(rig.settings.scanRequest, 0);
     const auto requested = std::chrono::steady_clock::now();
-    rig.link.LinkState.store(LinkStopping);
+    rig.link.LinkState.RequestStop();
     std::this_thread::sleep_for(200ms);  // the pause lasts 500 ms here
     EXPECT_EQ(rig.link.LinkState.load(), LinkStopping);
     rig.worker.join();

@@ -11,12 +11,12 @@
 #include <string>
 #include <thread>
 
-#include "app/PanelSet.h"
 #include "link/LinkSupervision.h"
 #include "link/ModuleScan.h"
 #include "link/PollWorker.h"
+#include "link/RecordingLinkPort.h"
 #include "link/TestClocks.h"
-#include "support/TestHost.h"
+#include "link/TestPanels.h"
 
 namespace kestal::test {
 
@@ -27,7 +27,6 @@ struct WorkerRig {
         settings.modeFlags = ModeAdaptation;
         settings.auralAlarm = 1;
         settings.scanPeriodMin = 10;
-        panels.Create();
     }
     ~WorkerRig() { Stop(); }
 
@@ -38,7 +37,7 @@ struct WorkerRig {
     // The close of the frame: stop request, then wait for the worker's 4.
     void Stop() {
         if (!worker.joinable()) return;
-        link.LinkState.store(LinkStopping);
+        link.LinkState.RequestStop();
         worker.join();
     }
     // Window thread: ticks the supervision every `tick` until done() or the limit.
@@ -52,19 +51,17 @@ struct WorkerRig {
         }
         return done();
     }
-    ReportValues Report(int module) {
-        return panels.Panel(module)->WithReport([](ReportValues& v) { return v; });
-    }
+    ReportValues Report(int module) { return panels.Report(module); }
     int Cycles() { return host.repaints[0].load(); }  // every good cycle asks each panel to repaint once
 
-    TestHost host;
+    TestLinkPort host;
     SettingsBlock settings{};
     AlarmList alarmList;
     std::uint32_t alarmListCursor = 0;
     std::atomic<std::int32_t> rangesToSend{0};
     CorrectionState correction;
     LinkDiagnostics diagnostics;
-    PanelSet panels;
+    TestPanels panels;
     std::atomic<std::int32_t> beepCycles{0};
     CFTDI link;
     LinkSupervision supervision{{link, settings, host, {}, [this] {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "fake/FakeD2xxControl.h"
+#include "link/LinkStateForTest.h"
 #include "link/WorkerRig.h"
 
 namespace kestal {
@@ -53,7 +54,8 @@ TEST(WorkerStop, DuringAReadWithinOnePoll) {
     Fake fake;
     WorkerRig rig(FAKE_D2XX_PATH, SystemLinkClock());
     ASSERT_EQ(rig.link.OpenByDescription(StationDescription), 0u);
-    rig.link.LinkState.store(LinkPolling);  // nothing ever arrives: the lead byte's 1500-ms wait
+    LinkStateForTest::Set(rig.link.LinkState,
+                          LinkPolling);  // nothing ever arrives: the lead byte's 1500-ms wait
     rig.StartWorker();
     std::this_thread::sleep_for(200ms);
     EXPECT_LT(TimeToStop(rig), 1000ms);
@@ -77,7 +79,7 @@ class WorkerReports : public ::testing::Test {
         for (const auto& b : blocks) bytes.insert(bytes.end(), b.begin(), b.end());
         fake.queue(bytes.data(), static_cast<unsigned>(bytes.size()), 0);
         ASSERT_EQ(rig.link.OpenByDescription(StationDescription), 0u);
-        rig.link.LinkState.store(LinkPolling);
+        LinkStateForTest::Set(rig.link.LinkState, LinkPolling);
         rig.StartWorker();
         while (rig.link.LinkState.load() == LinkPolling) std::this_thread::yield();
         rig.Stop();

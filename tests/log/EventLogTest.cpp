@@ -17,7 +17,7 @@ using EventLogTest = LogFixture;
 TEST_F(EventLogTest, WithoutAFileNothingIsCountedOrReadAndTheFirstFlushCreatesIt) {
     EXPECT_EQ(log->CountEventLog(), 0u);
     std::vector<EventRecord> out(EventLog::MaxListedRecords);
-    EXPECT_EQ(log->ReadEventLog(std::span<EventRecord, 4000>(out.data(), 4000), 0, 0, 0), 0);
+    EXPECT_EQ(log->ReadEventLog(std::span<EventRecord, 4000>(out.data(), 4000), 0, 0, 0).copied, 0);
     EXPECT_EQ(log->QueueEventRecord(MakeRecord(3, now)), 0);
     EXPECT_EQ(log->QueueEventRecord(MakeRecord(4, now)), 1);
     EXPECT_FALSE(std::filesystem::exists(LogPath()));

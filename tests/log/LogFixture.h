@@ -11,7 +11,6 @@
 #include "log/EventLog.h"
 #include "log/TempDir.h"
 #include "settings/SettingsBlock.h"
-#include "support/TestHost.h"
 
 namespace kestal::testing {
 
@@ -46,14 +45,13 @@ inline std::uintmax_t FileSize(const std::string& path) {
 class LogFixture : public ::testing::Test {
   protected:
     LogFixture() {
-        log = std::make_unique<EventLog>(host, settings, [this] { return now; });
+        log = std::make_unique<EventLog>(settings, [this] { return now; });
         log->SetPath(LogPath());
         settings.logOffDelay = 30;
     }
     std::string LogPath() const { return dir.File("protocol.dat"); }
 
     TempDir dir;
-    test::TestHost host;
     SettingsBlock settings{};
     std::int64_t now = 1'700'000'000;
     std::unique_ptr<EventLog> log;

@@ -14,8 +14,10 @@ class LogQueryTest : public LogFixture {
 
     LogFilter& Filter() { return settings.logFilter[0]; }
     int Query(std::int64_t from = 0, std::int64_t to = 0, int window = 0) {
-        return log->ReadEventLog(std::span<EventRecord, EventLog::MaxListedRecords>(out.data(), out.size()),
-                                 from, to, window);
+        const LogQueryResult result = log->ReadEventLog(
+            std::span<EventRecord, EventLog::MaxListedRecords>(out.data(), out.size()), from, to, window);
+        truncated = result.truncated;
+        return result.copied;
     }
     // Modules of the records the last query returned.
     std::vector<int> Modules(int n) const {
@@ -25,6 +27,7 @@ class LogQueryTest : public LogFixture {
     }
 
     std::vector<EventRecord> out;
+    bool truncated = false;  // of the last query
 };
 
 TEST_F(LogQueryTest, PeriodBoundsExcludeFromAndIncludeTo) {
@@ -157,20 +160,14 @@ void PrintTo(const LimitCase& c, std::ostream* os) {
 
 class ListLimit : public LogQueryTest, public ::testing::WithParamInterface<LimitCase> {};
 
-TEST_P(ListLimit, StopsAtFourThousandWithAWarning) {
+TEST_P(ListLimit, StopsAtFourThousandAndSaysSo) {
     const LimitCase c = GetParam();
     std::vector<EventRecord> records;
     for (int i = 0; i < c.matching; ++i) records.push_back(MakeRecord(i % 32, 1000 + i));
     WriteAll(LogPath(), records);
     EXPECT_EQ(Query(), c.returned);
     EXPECT_EQ(out[c.returned - 1].startTime, 1000 + c.returned - 1);
-    const auto boxes = host.Boxes();
-    ASSERT_EQ(boxes.size(), c.warned ? 1u : 0u);
-    if (c.warned) {
-        EXPECT_EQ(boxes[0].text, TooManyRecordsWarning);
-        EXPECT_EQ(boxes[0].caption, "Warning");
-        EXPECT_EQ(boxes[0].buttons, MessageButtons::Ok);
-    }
+    EXPECT_EQ(truncated, c.warned);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ListLimit,

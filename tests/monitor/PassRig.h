@@ -8,9 +8,8 @@
 #include "log/EventLog.h"
 #include "log/TempDir.h"
 #include "monitor/CDlgKestal.h"
+#include "monitor/RecordingCanvas.h"
 #include "monitor/UpdatePanel.h"
-#include "support/RecordingCanvas.h"
-#include "support/TestHost.h"
 
 namespace kestal::testing {
 
@@ -18,7 +17,7 @@ class PassRig : public ::testing::Test {
   protected:
     static constexpr int M = 2;  // the module under test
 
-    PassRig() : log(std::make_unique<EventLog>(host, s, [this] { return now; })) {
+    PassRig() : log(std::make_unique<EventLog>(s, [this] { return now; })) {
         log->SetPath(dir.File("protocol.dat"));
         s.moduleEnabled[M] = 1;
         s.modeFlags = ModeDetecting;
@@ -68,7 +67,6 @@ class PassRig : public ::testing::Test {
     const EventRecord& Pending(int i) { return log->PendingRecords()[static_cast<std::size_t>(i)]; }
 
     TempDir dir;
-    test::TestHost host;
     SettingsBlock s{};
     AlarmList list;
     std::uint32_t adds = 0;

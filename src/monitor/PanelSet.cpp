@@ -1,7 +1,4 @@
-#include "app/PanelSet.h"
-
-#include <chrono>
-#include <thread>
+#include "monitor/PanelSet.h"
 
 namespace kestal {
 
@@ -15,16 +12,12 @@ void PanelSet::Create() {
         panels_[i] = std::move(panel);
     }
     created_ = true;
-    panelGuard.store(PanelsFree, std::memory_order_release);
+    panelGuard.Free();
 }
 
 void PanelSet::Destroy() {
     if (!created_) return;
-    constexpr auto Step = std::chrono::milliseconds(30);
-    for (std::int32_t expected = PanelsFree;
-         !panelGuard.compare_exchange_strong(expected, PanelsRebuilding, std::memory_order_acquire);
-         expected = PanelsFree)
-        std::this_thread::sleep_for(Step);
+    panelGuard.HoldForRebuild();
     for (int i = 0; i < MaxModules; ++i) {
         const ModuleState& s = panels_[i]->state;
         kept_.persistCount[i] = s.persistCount;

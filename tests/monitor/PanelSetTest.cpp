@@ -1,5 +1,5 @@
 // The panels, their guard and the counters kept across a rebuild.
-#include "app/PanelSet.h"
+#include "monitor/PanelSet.h"
 
 #include <gtest/gtest.h>
 

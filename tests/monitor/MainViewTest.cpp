@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "monitor/MainView.h"
+#include "monitor/RecordingCanvas.h"
 #include "settings/FactorySettings.h"
-#include "support/RecordingCanvas.h"
 
 namespace kestal {
 namespace {

@@ -6,18 +6,14 @@
 #include <cstdint>
 #include <memory>
 
+#include "link/LinkPort.h"
+#include "link/PanelGuard.h"
 #include "monitor/CDlgKestal.h"
 #include "monitor/ModuleState.h"
 
 namespace kestal {
 
-enum PanelGuardStates : std::int32_t {
-    PanelsFree = 0,
-    PanelInUse = 1,       // the worker is touching one panel
-    PanelsRebuilding = 2  // destroyed or being rebuilt
-};
-
-class PanelSet {
+class PanelSet final : public LinkPanels {
   public:
     PanelSet() = default;
     ~PanelSet() { Destroy(); }
@@ -36,20 +32,22 @@ class PanelSet {
     }
     KeptCounters& Kept() { return kept_; }
 
+    LinkPanel* LinkPanelOf(int module) override { return Panel(module); }
+    bool TryUseLinkPanel(int module, FunctionRef<void(LinkPanel&)> fn) override {
+        return TryUse(module, [&](CDlgKestal& panel) { fn(panel); });
+    }
+
     // Worker: runs fn(panel) with the guard taken; false (nothing run) when the guard is not
     // free, so the caller skips this panel for the cycle.
     template <class Fn>
     bool TryUse(int module, Fn&& fn) {
-        std::int32_t expected = PanelsFree;
-        if (!panelGuard.compare_exchange_strong(expected, PanelInUse, std::memory_order_acquire))
-            return false;
-        if (CDlgKestal* panel = module >= 0 && module < MaxModules ? panels_[module].get() : nullptr)
-            fn(*panel);
-        panelGuard.store(PanelsFree, std::memory_order_release);
+        if (!panelGuard.TryTake()) return false;
+        if (CDlgKestal* panel = Panel(module)) fn(*panel);
+        panelGuard.Release();
         return true;
     }
 
-    std::atomic<std::int32_t> panelGuard{PanelsRebuilding};  // no panels until Create
+    PanelGuard panelGuard;
 
   private:
     std::unique_ptr<CDlgKestal> panels_[MaxModules];

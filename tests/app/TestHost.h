@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/QuietHost.h"
+#include "link/RecordingLinkPort.h"
 #include "settings/SettingsBlock.h"
 
 namespace kestal::test {
@@ -20,7 +21,7 @@ struct MessageBoxCall {
     MessageIcon icon;
 };
 
-class TestHost : public QuietHost {
+class TestHost : public RecordingLinkPort<QuietHost> {
   public:
     Answer MessageBox(std::string_view text, std::string_view caption, MessageButtons buttons,
                       MessageIcon icon) override {
@@ -47,22 +48,10 @@ class TestHost : public QuietHost {
         boxes_.clear();
     }
 
-    void ShowPanel(int module, bool visible) override {
-        std::lock_guard g(lock_);
-        shownPanels.push_back(visible ? module : -1 - module);
-    }
     void PlacePanel(int module, const Rect& rect, bool spectrumLayout) override {
         placed[module] = {rect, spectrumLayout};
     }
     std::optional<Rect> PanelWindowRect(int module) const override { return windowRects[module]; }
-
-    void RequestRepaint(int module) override { repaints[module].fetch_add(1); }
-    void RequestShowPanel(int module) override { showRequests[module].fetch_add(1); }
-    void PlayAlarmSound() override { beeps.fetch_add(1); }
-
-    void ShowLinkErrorDialog() override { linkErrorDialogs.fetch_add(1); }
-    void ShowScanProgress() override { scanProgress.fetch_add(1); }
-    bool IsForeground() const override { return foreground.load(); }
 
     bool RunFirstRunDialog(FirstRunChoice& choice) override {
         firstRunShown = choice;
@@ -72,16 +61,6 @@ class TestHost : public QuietHost {
     }
     std::optional<std::string> ChooseSettingsFile(bool) override { return chosenFile; }
     void SetTrayIcon(int icon) override { trayIcon = icon; }
-    void RequestClose() override { closeRequests.fetch_add(1); }
-
-    std::atomic<int> repaints[MaxModules]{};
-    std::atomic<int> showRequests[MaxModules]{};
-    std::atomic<int> beeps{0};
-    std::atomic<int> linkErrorDialogs{0};
-    std::atomic<int> scanProgress{0};
-    std::atomic<int> closeRequests{0};
-    std::atomic<bool> foreground{true};
-    std::vector<int> shownPanels;  // window thread: module, or -1 - module when hidden
 
     // Window thread: what the window system answers, and what it was last told.
     Answer questionAnswer = Answer::No;            // to Yes/No questions
