@@ -69,7 +69,7 @@ struct Console {
 
     void Cycle() {
         DecodeReports(
-            slots, MaxModules, settings, correction, diagnostics,
+            slots, MaxModules, SharedSettings(settings), correction, diagnostics,
             [&](int i, auto&& fn) { panels[i]->WithReport(fn); }, [](int) {});
         for (auto& panel : panels) {
             PassContext context{settings, list, adds, *log, true, {}};

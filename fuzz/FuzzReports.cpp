@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (!c->slots.Store(block)) break;
         }
         DecodeReports(
-            c->slots, n, c->settings, c->correction, c->diagnostics,
+            c->slots, n, SharedSettings(c->settings), c->correction, c->diagnostics,
             [&](int i, auto&& fn) { c->panels[i]->WithReport(fn); }, [](int) {});
         PassContext context{c->settings, c->alarmList, c->alarmListAdds, *c->log, cycle % 2 == 1, {}};
         NullCanvas canvas;

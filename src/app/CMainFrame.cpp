@@ -17,6 +17,7 @@
 #include "monitor/UpdatePanel.h"
 #include "settings/ConfigFile.h"
 #include "settings/FactorySettings.h"
+#include "settings/SharedSettings.h"
 
 namespace kestal {
 
@@ -59,9 +60,9 @@ int CMainFrame::OnCreate(const std::string& workingDir) {
     logPath_ = (std::filesystem::path(workingDir) / "protocol.dat").string();
 
     ReadSettingsFile(configPath_, settings_);
-    Shared(settings_.scanRequest).store(0);
-    Shared(settings_.spectrumView).store(0);
-    Shared(settings_.sentReceiverMargin).store(0);
+    SharedSettings(settings_).scanRequest().store(0);
+    SharedSettings(settings_).spectrumView().store(0);
+    SharedSettings(settings_).sentReceiverMargin().store(0);
     settings_.reserved2836 = 0;
 
     log_->SetPath(logPath_);
@@ -78,11 +79,11 @@ int CMainFrame::OnCreate(const std::string& workingDir) {
     }
 
     CreatePanels();
-    lastMode_ = Shared(settings_.modeFlags).load();
+    lastMode_ = SharedSettings(settings_).modeFlags().load();
     host_.Observe(ModeObserved{lastMode_});
-    workerThread_ =
-        std::thread(PollWorker, PollContext{*link_, settings_, alarmList_, alarmListCursor_, rangesToSend_,
-                                            correction_, diagnostics_, *panels_, host_, beepCycles_});
+    workerThread_ = std::thread(
+        PollWorker, PollContext{*link_, SharedSettings(settings_), alarmList_, alarmListCursor_,
+                                rangesToSend_, correction_, diagnostics_, *panels_, host_, beepCycles_});
     created_ = true;
     return 0;
 }
@@ -106,7 +107,7 @@ void CMainFrame::StopWorker() {
 }
 
 void CMainFrame::RefreshWindowRects(SettingsBlock& s) {
-    const bool spectrum = Shared(s.spectrumView).load() != 0;
+    const bool spectrum = SharedSettings(s).spectrumView().load() != 0;
     for (int i = 0; i < MaxModules; ++i)
         if (const auto rect = host_.PanelWindowRect(i))
             s.panelRect[i] = StoredPanelRect(s.panelRect[i], *rect, spectrum);
@@ -140,14 +141,14 @@ void CMainFrame::OnTimer2() {
     blinkPhase_ = blinkPhase_ ? 0 : 1;
 
     bool finished = false;
-    if (Shared(settings_.modeFlags).load() == ModeAdaptation) {
+    if (SharedSettings(settings_).modeFlags().load() == ModeAdaptation) {
         finished = AdaptationFinished(settings_);
         if (finished && settings_.autoDetect) StartDetecting();
     }
     CheckHighLevel();
     UpdateTrayIcon(finished);
 
-    const int mode = Shared(settings_.modeFlags).load();
+    const int mode = SharedSettings(settings_).modeFlags().load();
     if (mode != lastMode_) {
         lastMode_ = mode;
         host_.Observe(ModeObserved{mode});
@@ -183,8 +184,8 @@ void CMainFrame::UpdateTrayIcon(bool adaptationFinished) {
         modules[n++] = {p->WithReport([](ReportValues& v) { return v.missedReports; }), p->state.eventsOpened,
                         p->state.eventsClosed};
     }
-    trayIcon_ = ChooseTrayIcon(std::span(modules, n), Shared(settings_.modeFlags).load(), adaptationFinished,
-                               blinkPhase_ != 0, trayFrame_);
+    trayIcon_ = ChooseTrayIcon(std::span(modules, n), SharedSettings(settings_).modeFlags().load(),
+                               adaptationFinished, blinkPhase_ != 0, trayFrame_);
     host_.SetTrayIcon(trayIcon_);
 }
 
@@ -194,11 +195,11 @@ bool CMainFrame::IsCommandEnabled(int id) const {
     auto& s = const_cast<SettingsBlock&>(settings_);
     switch (id) {
         case ID_TAKE_ALL_ONLINE:
-            for (auto& offline : s.moduleOffline)
-                if (Shared(offline).load()) return true;
+            for (int i = 0; i < MaxModules; ++i)
+                if (SharedSettings(s).moduleOffline(i).load()) return true;
             return false;
         case ID_RESET_ALARMS:
-            return Shared(s.spectrumView).load() == 0 && s.autoResetAlarm == 0;
+            return SharedSettings(s).spectrumView().load() == 0 && s.autoResetAlarm == 0;
         // Their dialogs are not part of the console yet.
         case ID_SETTINGS:
         case ID_DISPLAY_SETTINGS:
@@ -214,13 +215,13 @@ bool CMainFrame::IsCommandChecked(int id) const {
     auto& s = const_cast<SettingsBlock&>(settings_);
     switch (id) {
         case ID_ADAPTATION:
-            return Shared(s.modeFlags).load() == ModeAdaptation;
+            return SharedSettings(s).modeFlags().load() == ModeAdaptation;
         case ID_DETECTING:
-            return Shared(s.modeFlags).load() == ModeDetecting;
+            return SharedSettings(s).modeFlags().load() == ModeDetecting;
         case ID_STANDARD_DISPLAY:
-            return Shared(s.spectrumView).load() == 0;
+            return SharedSettings(s).spectrumView().load() == 0;
         case ID_SPECTRUM_DISPLAY:
-            return Shared(s.spectrumView).load() == 1;
+            return SharedSettings(s).spectrumView().load() == 1;
         default:
             return false;
     }
@@ -286,11 +287,11 @@ std::string CMainFrame::PanelTitle(int module) const {
 
 void CMainFrame::CreatePanels() {
     panels_->Create();
-    const bool spectrum = Shared(settings_.spectrumView).load() != 0;
+    const bool spectrum = SharedSettings(settings_).spectrumView().load() != 0;
     for (int i = 0; i < MaxModules; ++i) {
         host_.SetPanelTitle(i, PanelTitle(i));
         host_.PlacePanel(i, settings_.panelRect[i], spectrum);
-        host_.ShowPanel(i, Shared(settings_.moduleEnabled[i]).load() != 0);
+        host_.ShowPanel(i, SharedSettings(settings_).moduleEnabled(i).load() != 0);
     }
     if (MainWindowMaximised(settings_.mainWindowRect))
         host_.PlaceMainWindow(std::nullopt);
@@ -313,7 +314,7 @@ void CMainFrame::PaintPanel(int module, Canvas& canvas) {
 }
 
 void CMainFrame::OnPanelOK(int module) {
-    Shared(settings_.moduleEnabled[module]).store(0);
+    SharedSettings(settings_).moduleEnabled(module).store(0);
     host_.ShowPanel(module, false);
 }
 
@@ -322,7 +323,7 @@ void CMainFrame::OnPanelCancel(int module) {
 }
 
 void CMainFrame::OnPanelClick(int module) {
-    if (CDlgKestal* p = Panel(module)) Shared(p->state.alarmActive).store(0);
+    if (CDlgKestal* p = Panel(module)) p->state.alarmActive.store(0);
 }
 
 void CMainFrame::OnPanelMouseMove(int module, int x) {
@@ -365,7 +366,7 @@ void CMainFrame::StartDetecting() {
         settings_.thresholdDc[i] = dc == 0 ? 1 : dc;
         settings_.thresholdAc[i] = ac == 0 ? 1 : ac;
     }
-    Shared(settings_.modeFlags).store(ModeDetecting);
+    SharedSettings(settings_).modeFlags().store(ModeDetecting);
 }
 
 void CMainFrame::StartAdaptation() {
@@ -373,7 +374,7 @@ void CMainFrame::StartAdaptation() {
         settings_.thresholdDc[i] = 0;
         settings_.thresholdAc[i] = 0;
     }
-    Shared(settings_.modeFlags).store(ModeAdaptation);
+    SharedSettings(settings_).modeFlags().store(ModeAdaptation);
     alarmList_.Clear();
     for (AdaptTrack& t : settings_.adaptTrack) {
         t.stableCount = 0;
@@ -384,7 +385,7 @@ void CMainFrame::StartAdaptation() {
 
 void CMainFrame::ClearAdaptation() {
     StartAdaptation();
-    Shared(settings_.modeFlags).store(ModeClearAdaptation);
+    SharedSettings(settings_).modeFlags().store(ModeClearAdaptation);
 }
 
 void CMainFrame::ConfirmClearAdaptation() {
@@ -396,19 +397,19 @@ void CMainFrame::TakeInactiveOffline() {
     for (int i = 0; i < MaxModules; ++i) {
         CDlgKestal* p = Panel(i);
         if (!p || p->WithReport([](ReportValues& v) { return v.missedReports; }) <= 20) continue;
-        Shared(settings_.moduleOffline[i]).store(1);
+        SharedSettings(settings_).moduleOffline(i).store(1);
         OnPanelOK(i);
     }
 }
 
 void CMainFrame::TakeAllOnline() {
-    for (auto& offline : settings_.moduleOffline) Shared(offline).store(0);
+    for (int i = 0; i < MaxModules; ++i) SharedSettings(settings_).moduleOffline(i).store(0);
     ScanModules();
 }
 
 void CMainFrame::ResetAlarms() {
     for (int i = 0; i < MaxModules; ++i)
-        if (CDlgKestal* p = Panel(i)) Shared(p->state.alarmActive).store(0);
+        if (CDlgKestal* p = Panel(i)) p->state.alarmActive.store(0);
 }
 
 void CMainFrame::RestoreDefaults() {
@@ -422,17 +423,17 @@ void CMainFrame::RestoreDefaults() {
 }
 
 void CMainFrame::ShowStandardView() {
-    if (Shared(settings_.spectrumView).load() != 1) return;
-    Shared(settings_.spectrumView).store(0);
+    if (SharedSettings(settings_).spectrumView().load() != 1) return;
+    SharedSettings(settings_).spectrumView().store(0);
     DestroyPanels();
     CreatePanels();
 }
 
 void CMainFrame::ShowSpectrumView() {
-    if (Shared(settings_.spectrumView).load() != 0) return;
+    if (SharedSettings(settings_).spectrumView().load() != 0) return;
     for (int i = 0; i < MaxModules; ++i)
         if (const auto rect = host_.PanelWindowRect(i)) settings_.panelRect[i] = *rect;
-    Shared(settings_.spectrumView).store(1);
+    SharedSettings(settings_).spectrumView().store(1);
     DestroyPanels();
     CreatePanels();
 }

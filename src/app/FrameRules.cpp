@@ -1,6 +1,7 @@
 #include "app/FrameRules.h"
 
 #include "app/Commands.h"
+#include "settings/SharedSettings.h"
 
 namespace kestal {
 
@@ -15,10 +16,10 @@ FirstRunChoice FirstRunInitialChoice(const SettingsBlock& s) {
 void ApplyFirstRunOK(SettingsBlock& s, const FirstRunChoice& choice) {
     const int count =
         (choice.selectedEntry >= 0 && choice.selectedEntry <= 30) ? choice.selectedEntry + 2 : 1;
-    Shared(s.moduleCount).store(static_cast<std::uint8_t>(count));
+    SharedSettings(s).moduleCount().store(static_cast<std::uint8_t>(count));
     for (int i = 0; i < MaxModules; ++i) {
-        Shared(s.moduleEnabled[i]).store(0);
-        Shared(s.moduleOffline[i]).store(i < count ? 0 : 1);
+        SharedSettings(s).moduleEnabled(i).store(0);
+        SharedSettings(s).moduleOffline(i).store(i < count ? 0 : 1);
     }
     s.firstRunNoShow = choice.noShow ? 1 : 0;
 }

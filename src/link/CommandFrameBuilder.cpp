@@ -9,32 +9,31 @@ namespace kestal {
 namespace {
 
 // The alarm-list entry for this cycle, walking from the cursor with wrap.
-void ChooseAlarm(CommandFrame& frame, SettingsBlock& s, const FrameSources& src) {
-    Shared(s.sentAlarmFreq).store(0);
+void ChooseAlarm(CommandFrame& frame, SharedSettings s, const FrameSources& src) {
+    s.sentAlarmFreq().store(0);
     std::uint32_t start = src.alarmListCursor % AlarmListSize;
     for (int n = 0; n < AlarmListSize; ++n) {
         const int i = static_cast<int>((start + n) % AlarmListSize);
         const std::uint16_t freq = src.alarmList.Frequency(i);
         if (freq == 0) continue;
-        Shared(s.sentAlarmFreq).store(freq);
-        Shared(s.sentAlarmModule).store(src.alarmList.Module(i));
+        s.sentAlarmFreq().store(freq);
+        s.sentAlarmModule().store(src.alarmList.Module(i));
         src.alarmListCursor = static_cast<std::uint32_t>((i + 1) % AlarmListSize);
         break;
     }
-    PutLe16(frame.alarmFreq, Shared(s.sentAlarmFreq).load());
-    frame.alarmModule = Shared(s.sentAlarmModule).load();
+    PutLe16(frame.alarmFreq, s.sentAlarmFreq().load());
+    frame.alarmModule = s.sentAlarmModule().load();
 }
 
 // Sends the highest enabled excluded range still to go; true when a range frame was built.
-bool RangeWalkStep(CommandFrame& frame, SettingsBlock& s, const FrameSources& src) {
+bool RangeWalkStep(CommandFrame& frame, SharedSettings s, const FrameSources& src) {
     const int from = src.rangesToSend.load();
     for (int p = from; p >= 1; --p) {
         if (p > ExcludedRangeCount) continue;
-        ExcludedRange& range = s.excludedRange[p - 1];
-        if (Shared(range.enabled).load() == 0) continue;
+        if (s.rangeEnabled(p - 1).load() == 0) continue;
         frame.flags = CMD_RANGE;
-        PutLe16(frame.rangeLow, RangeLowerBound(Shared(range.fromMHz).load()));
-        PutLe16(frame.alarmFreq, RangeUpperBound(Shared(range.toMHz).load()));
+        PutLe16(frame.rangeLow, RangeLowerBound(s.rangeFromMHz(p - 1).load()));
+        PutLe16(frame.alarmFreq, RangeUpperBound(s.rangeToMHz(p - 1).load()));
         src.rangesToSend.store(p - 1);
         return true;
     }
@@ -66,38 +65,38 @@ void BuildInitialFrame(CommandFrame& frame, std::uint8_t moduleCount) {
     frame.moduleCount = moduleCount;
 }
 
-FrameKind BuildPollFrame(CommandFrame& frame, SettingsBlock& s, const FrameSources& src) {
+FrameKind BuildPollFrame(CommandFrame& frame, SharedSettings s, const FrameSources& src) {
     FrameKind kind = FrameKind::Ordinary;
     ChooseAlarm(frame, s, src);
 
-    if (Shared(s.scanRequest).load() != 0) {
+    if (s.scanRequest().load() != 0) {
         frame.flags = CMD_SCAN;
-        Shared(s.scanRequest).store(0);
+        s.scanRequest().store(0);
         kind = FrameKind::Scan;
     } else {
         std::uint8_t f = 0;
         const bool correctionPending = src.correction.pending.load() != 0;
-        if (Shared(s.spectrumView).load() != 0 || correctionPending) {
-            PutLe16(frame.spectrumStart, Shared(s.spectrumStart).load());
-            frame.spectrumSpan = Shared(s.spectrumSpan).load();
-            frame.spectrumGain = Shared(s.spectrumGain).load();
+        if (s.spectrumView().load() != 0 || correctionPending) {
+            PutLe16(frame.spectrumStart, s.spectrumStart().load());
+            frame.spectrumSpan = s.spectrumSpan().load();
+            frame.spectrumGain = s.spectrumGain().load();
             f = correctionPending ? (CMD_PARAMS | CMD_CORRECTION) : CMD_PARAMS;
         }
-        std::uint8_t mode = Shared(s.modeFlags).load();
+        std::uint8_t mode = s.modeFlags().load();
         frame.flags = static_cast<std::uint8_t>(f | mode);
-        const std::uint8_t margin = Shared(s.receiverMarginQdb).load();
+        const std::uint8_t margin = s.receiverMarginQdb().load();
         frame.receiverMargin = margin;
-        Shared(s.sentReceiverMargin).store(margin);
+        s.sentReceiverMargin().store(margin);
 
         if (mode & ModeClearAdaptation) {
             // One frame carries the clear request; an operator's mode change meanwhile wins.
-            Shared(s.modeFlags).compare_exchange_strong(mode, ModeAdaptation);
+            s.modeFlags().compare_exchange_strong(mode, ModeAdaptation);
         } else if ((mode & ModeAdaptation) && src.rangesToSend.load() > 0) {
             if (RangeWalkStep(frame, s, src)) kind = FrameKind::Range;
         }
     }
 
-    frame.moduleCount = static_cast<std::uint8_t>(ModuleCountBound(s));
+    frame.moduleCount = static_cast<std::uint8_t>(s.ModuleCountBound());
     frame.checksum = FrameChecksum(frame);
     return kind;
 }

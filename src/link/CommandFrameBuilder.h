@@ -7,7 +7,7 @@
 #include "link/AlarmList.h"
 #include "link/CorrectionState.h"
 #include "link/WireFormat.h"
-#include "settings/SettingsBlock.h"
+#include "settings/SharedSettings.h"
 
 namespace kestal {
 
@@ -26,7 +26,7 @@ void BuildInitialFrame(CommandFrame& frame, std::uint8_t moduleCount);
 
 // One poll cycle's frame. Bytes a frame does not set keep their previous values.
 // Consumes scanRequest, the one-shot clear bit of modeFlags and one step of the range walk.
-FrameKind BuildPollFrame(CommandFrame& frame, SettingsBlock& s, const FrameSources& sources);
+FrameKind BuildPollFrame(CommandFrame& frame, SharedSettings s, const FrameSources& sources);
 
 std::uint8_t FrameChecksum(const CommandFrame& frame);
 

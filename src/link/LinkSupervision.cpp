@@ -30,11 +30,10 @@ void LinkSupervision::Tick() {
 
     if (c_.link.LinkState.load() == LinkPolling) {
         ++scanTicks;
-        if (scanTicks == LaunchScanTick && Shared(c_.settings.scanAtLaunch).load() != 0 && c_.scanModules)
-            c_.scanModules();
-        if (scanTicks > Shared(c_.settings.scanPeriodMin).load() * TicksPerMinute) {
+        if (scanTicks == LaunchScanTick && c_.settings.scanAtLaunch != 0 && c_.scanModules) c_.scanModules();
+        if (scanTicks > c_.settings.scanPeriodMin * TicksPerMinute) {
             scanTicks = LaunchScanTick;
-            if (Shared(c_.settings.periodicScan).load() != 0 && c_.scanModules) c_.scanModules();
+            if (c_.settings.periodicScan != 0 && c_.scanModules) c_.scanModules();
         }
     }
 }

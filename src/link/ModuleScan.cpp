@@ -1,5 +1,7 @@
 #include "link/ModuleScan.h"
 
+#include "settings/SharedSettings.h"
+
 namespace kestal {
 
 namespace {
@@ -15,12 +17,13 @@ void ScanModules(const ScanContext& c) {
     for (int i = 0; i < moduleCount; ++i) {
         if (LinkPanel* panel = c.panels.LinkPanelOf(i))
             panel->WithReportValues([](ReportValues& v) { v.missedReports = 0; });
-        if (Shared(s.moduleEnabled[i]).load() == 0 && Shared(s.moduleOffline[i]).load() == 0) {
+        if (SharedSettings(s).moduleEnabled(i).load() == 0 &&
+            SharedSettings(s).moduleOffline(i).load() == 0) {
             c.host.ShowPanel(i, true);
-            Shared(s.moduleEnabled[i]).store(1);
+            SharedSettings(s).moduleEnabled(i).store(1);
         }
     }
-    Shared(s.scanRequest).store(1);
+    SharedSettings(s).scanRequest().store(1);
     if (c.host.IsForeground()) c.host.ShowScanProgress();
 }
 

@@ -30,7 +30,7 @@ void SendInitialFrames(PollContext& c, WorkerBuffers& w) {
     LinkClock& clock = c.link.Clock();
     std::uint32_t written = 0;
     clock.Sleep(BeforeInitialFrame);
-    BuildInitialFrame(w.frame, static_cast<std::uint8_t>(ModuleCountBound(c.settings)));
+    BuildInitialFrame(w.frame, static_cast<std::uint8_t>(c.settings.ModuleCountBound()));
     c.link.Write(&w.frame, sizeof w.frame, &written);
     clock.Sleep(BetweenInitialFrames);
     c.link.Write(&w.frame, sizeof w.frame, &written);
@@ -72,7 +72,7 @@ void RepaintAndBeep(PollContext& c) {
     for (int i = 0; i < MaxModules; ++i) {
         c.panels.TryUseLinkPanel(i, [&](LinkPanel& panel) {
             c.host.RequestRepaint(i);
-            if (Shared(c.settings.auralAlarm).load() != 0 && panel.AlarmActive()) alarm = true;
+            if (c.settings.auralAlarm().load() != 0 && panel.AlarmActive()) alarm = true;
         });
     }
     if (!alarm) return;
@@ -83,7 +83,7 @@ void RepaintAndBeep(PollContext& c) {
 
 // One poll cycle; false when it failed (nothing sent, nothing decoded).
 bool RunPollCycle(PollContext& c, WorkerBuffers& w) {
-    const int moduleCount = ModuleCountBound(c.settings);
+    const int moduleCount = c.settings.ModuleCountBound();
     w.slots.MarkEmpty(moduleCount);
     if (!ReadReports(c, w, moduleCount)) return false;
     c.link.Purge();

@@ -11,7 +11,7 @@
 #include "link/CorrectionState.h"
 #include "link/LinkPort.h"
 #include "link/ReportDecoder.h"
-#include "settings/SettingsBlock.h"
+#include "settings/SharedSettings.h"
 
 namespace kestal {
 
@@ -19,7 +19,7 @@ namespace kestal {
 // on the link's clock.
 struct PollContext {
     CFTDI& link;
-    SettingsBlock& settings;
+    SharedSettings settings;  // all the worker may touch of the settings
     const AlarmList& alarmList;
     std::uint32_t& alarmListCursor;  // worker only
     std::atomic<std::int32_t>& rangesToSend;

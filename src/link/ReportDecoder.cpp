@@ -24,7 +24,7 @@ void TakeCorrectionTable(std::uint8_t* b, int i, CorrectionState& correction) {
 
 }  // namespace
 
-bool DecodeModuleReport(std::uint8_t* b, const std::uint8_t* slot0, int i, ReportValues& v, SettingsBlock& s,
+bool DecodeModuleReport(std::uint8_t* b, const std::uint8_t* slot0, int i, ReportValues& v, SharedSettings s,
                         CorrectionState& correction, LinkDiagnostics& diagnostics) {
     if (b[0] == NoReportMarker) {
         ++v.missedReports;
@@ -62,8 +62,8 @@ bool DecodeModuleReport(std::uint8_t* b, const std::uint8_t* slot0, int i, Repor
         ++v.goodReports;
         return false;
     }
-    if (Shared(s.moduleEnabled[i]).load() == 0 && Shared(s.moduleOffline[i]).load() == 0) {
-        Shared(s.moduleEnabled[i]).store(1);
+    if (s.moduleEnabled(i).load() == 0 && s.moduleOffline(i).load() == 0) {
+        s.moduleEnabled(i).store(1);
         return true;
     }
     return false;

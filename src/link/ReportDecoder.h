@@ -8,7 +8,7 @@
 #include "link/CorrectionState.h"
 #include "link/ReportValues.h"
 #include "link/WireFormat.h"
-#include "settings/SettingsBlock.h"
+#include "settings/SharedSettings.h"
 
 namespace kestal {
 
@@ -37,7 +37,7 @@ struct LinkDiagnostics {
 
 // Decodes slot b of module i into v; the diagnostic bytes come from slot0, whatever the module. Returns true
 // when the panel must be shown now (the module's sixth report while it is neither in service nor offline).
-bool DecodeModuleReport(std::uint8_t* b, const std::uint8_t* slot0, int i, ReportValues& v, SettingsBlock& s,
+bool DecodeModuleReport(std::uint8_t* b, const std::uint8_t* slot0, int i, ReportValues& v, SharedSettings s,
                         CorrectionState& correction, LinkDiagnostics& diagnostics);
 
 // After all modules: ends the correction request once answered or after four frames.
@@ -47,7 +47,7 @@ void FinishCorrectionRequest(CorrectionState& correction, int moduleCount);
 // under the panel guard and the panel's lock, or skips the panel; showPanel(i) asks for the
 // panel to be shown.
 template <class WithPanel, class ShowPanel>
-void DecodeReports(ReportSlots& reportSlots, int moduleCount, SettingsBlock& s, CorrectionState& correction,
+void DecodeReports(ReportSlots& reportSlots, int moduleCount, SharedSettings s, CorrectionState& correction,
                    LinkDiagnostics& diagnostics, WithPanel&& withPanel, ShowPanel&& showPanel) {
     for (int i = 0; i < moduleCount && i < MaxModules; ++i) {
         bool show = false;

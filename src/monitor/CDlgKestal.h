@@ -27,7 +27,7 @@ class CDlgKestal final : public LinkPanel {
     }
 
     void WithReportValues(FunctionRef<void(ReportValues&)> fn) override { WithReport(fn); }
-    bool AlarmActive() const override { return Shared(state.alarmActive).load() != 0; }
+    bool AlarmActive() const override { return state.alarmActive.load() != 0; }
 
     // Window thread, at the start of a pass: the values of the latest report, as a whole.
     void TakeReport() {

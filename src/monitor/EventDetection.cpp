@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 
+#include "settings/SharedSettings.h"
+
 namespace kestal {
 
 namespace {
@@ -76,7 +78,7 @@ int MeterScale(std::uint8_t meterRange) {
 }
 
 bool IsDetecting(const SettingsBlock& s) {
-    return (Shared(const_cast<SettingsBlock&>(s).modeFlags).load() & ModeDetecting) != 0;
+    return (SharedSettings(const_cast<SettingsBlock&>(s)).modeFlags().load() & ModeDetecting) != 0;
 }
 
 bool LevelAlarmDue(std::uint32_t history, int hits, int window) {
@@ -180,15 +182,15 @@ bool ScannerAlarms(ModuleState& st, const SettingsBlock& s, const AlarmList& lis
 void UpdateAlarmState(ModuleState& st, const SettingsBlock& s, bool alarm) {
     if (!s.visualAlarm && !s.auralAlarm) return;
     if (alarm)
-        Shared(st.alarmActive).store(1);
+        st.alarmActive.store(1);
     else if (s.autoResetAlarm)
-        Shared(st.alarmActive).store(0);
+        st.alarmActive.store(0);
 }
 
 void TrackAdaptation(const ModuleState& st, SettingsBlock& s) {
     AdaptTrack& track = s.adaptTrack[st.moduleIndex];
     track.steady = 0;
-    if ((Shared(s.modeFlags).load() & ModeAdaptation) && st.fillFraction != 0) {
+    if ((SharedSettings(s).modeFlags().load() & ModeAdaptation) && st.fillFraction != 0) {
         const std::int64_t limit = 30 + (s.adaptationLength * s.adaptationLength) / 16;
         const auto level =
             static_cast<std::int32_t>(static_cast<std::int64_t>(st.fillFraction) * 10000 / 65536);

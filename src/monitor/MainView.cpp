@@ -4,6 +4,7 @@
 
 #include "link/Units.h"
 #include "monitor/ModuleState.h"
+#include "settings/SharedSettings.h"
 
 namespace kestal {
 
@@ -65,8 +66,9 @@ void DrawLiveLog(Canvas& canvas, const MainViewData& data, int y) {
 void DrawCorrection(Canvas& canvas, const MainViewData& data) {
     const SettingsBlock& s = data.settings;
     canvas.TextOut(10, 800, Format("%u %u", data.diagnostics.reportsWithWidth.load(), data.alarmListAdds));
-    canvas.TextOut(10, 820,
-                   Format("freq_alarm=%d", Shared(const_cast<SettingsBlock&>(s).sentAlarmFreq).load()));
+    canvas.TextOut(
+        10, 820,
+        Format("freq_alarm=%d", SharedSettings(const_cast<SettingsBlock&>(s)).sentAlarmFreq().load()));
     canvas.TextOut(10, 840, Format("freq_start=%d", s.spectrumStart));
     canvas.TextOut(10, 860, Format("step=%d", s.spectrumSpan));
     canvas.TextOut(10, 880,
@@ -153,16 +155,17 @@ void DrawMainView(Canvas& canvas, const MainViewData& data) {
 
     int offline = 0;
     for (int i = 0; i < ModuleCountBound(s); ++i)
-        if (Shared(s.moduleOffline[i]).load()) ++offline;
+        if (SharedSettings(s).moduleOffline(i).load()) ++offline;
     bool anyEnabled = false;
     for (int i = 0; i < MaxModules; ++i)
-        if (Shared(s.moduleEnabled[i]).load()) anyEnabled = true;
+        if (SharedSettings(s).moduleEnabled(i).load()) anyEnabled = true;
 
     int y = 14;
     if (!anyEnabled)
         canvas.TextOut(0, 0, "Module scan failed...");
     else
-        canvas.TextOut(0, 0, (Shared(s.modeFlags).load() & ModeDetecting) ? "DETECTING" : "ADAPTATION");
+        canvas.TextOut(0, 0,
+                       (SharedSettings(s).modeFlags().load() & ModeDetecting) ? "DETECTING" : "ADAPTATION");
     if (offline > 0) {
         canvas.TextOut(0, 16, Format("Number of modules temporarily offline: %d", offline));
         y = 28;

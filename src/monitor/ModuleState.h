@@ -1,6 +1,7 @@
 // Everything the console knows about one module at run time; one per module panel.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "link/ReportValues.h"
@@ -35,7 +36,7 @@ struct ModuleState : ReportValues {
     std::uint8_t typeOffCount = 0;
 
     // Alarm and event bookkeeping.
-    std::int32_t alarmActive = 0;  // read by the worker for the beep: reach it through Shared()
+    std::atomic<std::int32_t> alarmActive{0};  // read by the worker for the beep
     std::int32_t kindHoldTimer[AlarmKindCount] = {};
     std::int32_t kindRecordIndex[AlarmKindCount];
 

@@ -4,6 +4,7 @@
 #include "monitor/EventDetection.h"
 #include "monitor/PanelGeometry.h"
 #include "monitor/SpectrumSettling.h"
+#include "settings/SharedSettings.h"
 
 namespace kestal {
 
@@ -30,7 +31,7 @@ void UpdatePanel(CDlgKestal& panel, const PassContext& c, Canvas& canvas) {
     ModuleState& st = panel.state;
     SettingsBlock& s = c.settings;
     const int m = st.moduleIndex;
-    if (m < 0 || m >= MaxModules || Shared(s.moduleEnabled[m]).load() == 0) return;
+    if (m < 0 || m >= MaxModules || SharedSettings(s).moduleEnabled(m).load() == 0) return;
 
     canvas.FillRect(0, 0, canvas.Width(), canvas.Height(), colors::PanelBackground);
     st.drawRight = canvas.Width() - 3;

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "settings/SharedSettings.h"
+
 namespace kestal {
 
 namespace {
@@ -57,7 +59,7 @@ std::string DirectoryOf(const std::string& path) {
 
 template <class T>
 void ClampField(T& field, int low, int high) {
-    Shared(field).store(static_cast<T>(std::clamp<int>(Shared(field).load(), low, high)));
+    field = static_cast<T>(std::clamp<int>(field, low, high));
 }
 
 }  // namespace
@@ -79,11 +81,11 @@ void ClampLoadedSettings(SettingsBlock& s) {
     ClampField(s.spectrumGain, 0, 1);
     ClampField(s.sentAlarmModule, 0, MaxModules - 1);
     // The span divides the spectrum's frequency axis: only the powers of two 1..128 are meaningful.
-    const int span = Shared(s.spectrumSpan).load();
-    if (span == 0 || span > 128 || (span & (span - 1)) != 0) Shared(s.spectrumSpan).store(128);
-    const int mode = Shared(s.modeFlags).load();
+    const int span = SharedSettings(s).spectrumSpan().load();
+    if (span == 0 || span > 128 || (span & (span - 1)) != 0) SharedSettings(s).spectrumSpan().store(128);
+    const int mode = SharedSettings(s).modeFlags().load();
     if (mode != ModeDetecting && mode != ModeAdaptation && mode != ModeClearAdaptation)
-        Shared(s.modeFlags).store(ModeAdaptation);
+        SharedSettings(s).modeFlags().store(ModeAdaptation);
     for (auto& name : s.moduleName) name[sizeof name - 1] = '\0';
 }
 

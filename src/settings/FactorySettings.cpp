@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "settings/SharedSettings.h"
+
 namespace kestal {
 
 namespace {
@@ -40,11 +42,11 @@ void FactorySettings(SettingsBlock& s, int screenHeight, const std::function<voi
     s.autoOffline = 0;
     s.periodicScan = 1;
     s.scanPeriodMin = 10;
-    Shared(s.moduleCount).store(2);
+    SharedSettings(s).moduleCount().store(2);
     s.visualAlarm = 1;
-    Shared(s.auralAlarm).store(0);
+    SharedSettings(s).auralAlarm().store(0);
     s.detectorMarginQdb = 24;
-    Shared(s.receiverMarginQdb).store(36);
+    SharedSettings(s).receiverMarginQdb().store(36);
     s.alarmOnPulse = 0;
     s.alarmOnIdentified = 0;
     s.autoResetAlarm = 1;
@@ -66,12 +68,12 @@ void FactorySettings(SettingsBlock& s, int screenHeight, const std::function<voi
     for (int i = 0; i < MaxModules; ++i) {
         std::memset(s.moduleName[i], 0, sizeof s.moduleName[i]);
         std::strcpy(s.moduleName[i], "module");
-        Shared(s.moduleEnabled[i]).store(0);
+        SharedSettings(s).moduleEnabled(i).store(0);
         s.thresholdDc[i] = 0;
         s.thresholdAc[i] = 0;
-        Shared(s.moduleOffline[i]).store(0);
+        SharedSettings(s).moduleOffline(i).store(0);
     }
-    for (int i = 0; i < 2; ++i) Shared(s.moduleEnabled[i]).store(1);
+    for (int i = 0; i < 2; ++i) SharedSettings(s).moduleEnabled(i).store(1);
 
     for (int i = 0; i < MaxModules; ++i) s.panelRect[i] = FactoryPanelRect(i, screenHeight);
 
@@ -92,12 +94,12 @@ void FactorySettings(SettingsBlock& s, int screenHeight, const std::function<voi
     s.showSpectrumData = 0;
     s.showCorrectionData = 0;
 
-    Shared(s.spectrumStart).store(0);
-    Shared(s.spectrumSpan).store(128);
-    Shared(s.spectrumGain).store(0);
+    SharedSettings(s).spectrumStart().store(0);
+    SharedSettings(s).spectrumSpan().store(128);
+    SharedSettings(s).spectrumGain().store(0);
 
     s.excludeRangesOn = 0;
-    for (auto& range : s.excludedRange) Shared(range.enabled).store(0);
+    for (int i = 0; i < ExcludedRangeCount; ++i) SharedSettings(s).rangeEnabled(i).store(0);
 
     s.logNoDateWarning = 0;
     s.logReportAdditionalInfo = 1;

@@ -1,7 +1,6 @@
 // The process-wide settings record; its 3868-byte image is the content of current.cfg.
 #pragma once
 
-#include <atomic>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -208,18 +207,7 @@ KESTAL_AT(logAutoRefresh, 3496);
 KESTAL_AT(logFilter, 3500);
 #undef KESTAL_AT
 
-// Fields that the polling worker and the window thread both touch are reached through
-// Shared(): an atomic view of the plain field, so the block keeps its byte layout.
-template <class T>
-std::atomic_ref<T> Shared(T& field) {
-    static_assert(std::atomic_ref<T>::is_always_lock_free);
-    return std::atomic_ref<T>(field);
-}
-
-// Whole-block copies while the worker may run: word by word, each word atomic.
-void CopySettings(SettingsBlock& to, const SettingsBlock& from);
-
-// Module count as a safe loop bound: a damaged file may hold 0 or 200.
+// Module count as a safe loop bound, on the window thread: a damaged file may hold 0 or 200.
 int ModuleCountBound(const SettingsBlock& s);
 
 }  // namespace kestal

@@ -32,7 +32,7 @@ struct FrameBuilding : ::testing::Test {
         FactorySettings(s, 768, [&] { s.modeFlags = ModeAdaptation; });
         BuildInitialFrame(frame, s.moduleCount);
     }
-    FrameKind Build() { return BuildPollFrame(frame, s, sources); }
+    FrameKind Build() { return BuildPollFrame(frame, SharedSettings(s), sources); }
 };
 
 TEST_F(FrameBuilding, OrdinaryFramesAsSentOnTheWire) {

@@ -55,7 +55,7 @@ struct Decoding : ::testing::Test {
         for (const auto& b : blocks)
             if (!slots.Store(b.data())) break;
         DecodeReports(
-            slots, n, s, correction, diagnostics, [&](int i, auto&& fn) { fn(values[i]); },
+            slots, n, SharedSettings(s), correction, diagnostics, [&](int i, auto&& fn) { fn(values[i]); },
             [&](int i) { shown.push_back(i); });
     }
 };

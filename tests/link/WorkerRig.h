@@ -31,8 +31,9 @@ struct WorkerRig {
     ~WorkerRig() { Stop(); }
 
     void StartWorker() {
-        worker = std::thread(PollWorker, PollContext{link, settings, alarmList, alarmListCursor, rangesToSend,
-                                                     correction, diagnostics, panels, host, beepCycles});
+        worker = std::thread(
+            PollWorker, PollContext{link, SharedSettings(settings), alarmList, alarmListCursor, rangesToSend,
+                                    correction, diagnostics, panels, host, beepCycles});
     }
     // The close of the frame: stop request, then wait for the worker's 4.
     void Stop() {

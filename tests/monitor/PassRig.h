@@ -10,6 +10,7 @@
 #include "monitor/CDlgKestal.h"
 #include "monitor/RecordingCanvas.h"
 #include "monitor/UpdatePanel.h"
+#include "settings/SharedSettings.h"
 
 namespace kestal::testing {
 
@@ -51,7 +52,7 @@ class PassRig : public ::testing::Test {
     PassContext Context() {
         return PassContext{s, list, adds, *log, blink, [this](int m) {
                                hidden = m;
-                               Shared(s.moduleEnabled[m]).store(0);
+                               SharedSettings(s).moduleEnabled(m).store(0);
                            }};
     }
     // One pass, drawn afresh.

@@ -27,7 +27,7 @@ TEST_F(PassThreads, WorkerReadsAndWritesWhilePassesRun) {
                 v.alarmOffFreq = static_cast<std::int32_t>(100 + (cycle + 3) % 7);
                 v.missedReports = 0;
             });
-            if (Shared(panel->state.alarmActive).load()) beeps.fetch_add(1);
+            if (panel->state.alarmActive.load()) beeps.fetch_add(1);
             cycles.fetch_add(1);
             for (int i = 0; i < 16; ++i)
                 if (list.Frequency(i) != 0) (void)(list.Module(i) + list.RecordIndex(i));

@@ -4,6 +4,7 @@
 
 #include "settings/FactorySettings.h"
 #include "settings/SettingsBlock.h"
+#include "settings/SharedSettings.h"
 
 namespace kestal {
 namespace {

@@ -25,7 +25,7 @@ class EngineCross : public ::testing::Test {
 
     // One poll cycle as the console runs it: frame out, answer in, reports decoded.
     void Cycle() {
-        BuildPollFrame(frame, *settings, sources);
+        BuildPollFrame(frame, SharedSettings(*settings), sources);
         station->Receive({reinterpret_cast<const std::uint8_t*>(&frame), sizeof frame}, now);
         now += 1000;
         const auto answer = station->Output(now);
@@ -38,8 +38,8 @@ class EngineCross : public ::testing::Test {
         EXPECT_EQ(pos + ModuleReportSize, answer.size()) << "a terminator ends the answer";
         station->Consume(answer.size());
         for (int i = 0; i < n; ++i)
-            DecodeModuleReport(slots->slot[i], slots->slot[0], i, values[i], *settings, correction,
-                               diagnostics);
+            DecodeModuleReport(slots->slot[i], slots->slot[0], i, values[i], SharedSettings(*settings),
+                               correction, diagnostics);
         FinishCorrectionRequest(correction, n);
     }
 
@@ -73,9 +73,9 @@ TEST_F(EngineCross, CorrectionTablesArriveWholeAndEndTheRequest) {
 TEST_F(EngineCross, ScannerSignalAndItsEndAsTheConsoleSeesThem) {
     Start("modules 1\ncycle-ms 10\nadapt-s 0\nat 0 signal 0 433.9 width 3 level 170\nat 5 signal 0 off\n");
     settings->moduleCount = 1;
-    Shared(settings->modeFlags).store(2);
+    SharedSettings(*settings).modeFlags().store(2);
     Cycle();
-    Shared(settings->modeFlags).store(1);
+    SharedSettings(*settings).modeFlags().store(1);
     Cycle();
     const std::int32_t coarse = MHzToCode(433.9) / 32;
     EXPECT_EQ(values[0].widthCode, 3);
@@ -92,8 +92,8 @@ TEST_F(EngineCross, ScannerSignalAndItsEndAsTheConsoleSeesThem) {
 
 TEST_F(EngineCross, SpectrumTagsAndTemplatesLandWhereTheConsoleLooks) {
     Start("modules 2\ncycle-ms 10\nadapt-s 0\n");
-    Shared(settings->spectrumView).store(1);
-    Shared(settings->modeFlags).store(2);
+    SharedSettings(*settings).spectrumView().store(1);
+    SharedSettings(*settings).modeFlags().store(2);
     Cycle();
     const int firstTag = values[1].spectrumTag;
     for (int i = 0; i < 15; ++i) Cycle();  // 16 blocks: two templates among them

@@ -119,7 +119,7 @@ class ConsoleTest : public QObject {
 
         // No module offline: "Take inactive modules online" is greyed; one offline enables it.
         QVERIFY(!OpenedCommand(window, "Control", ID_TAKE_ALL_ONLINE)->isEnabled());
-        Shared(frame.Settings().moduleOffline[7]).store(1);
+        SharedSettings(frame.Settings()).moduleOffline(7).store(1);
         QVERIFY(OpenedCommand(window, "Control", ID_TAKE_ALL_ONLINE)->isEnabled());
 
         // The mode commands reach the frame, and the check marks follow the mode.
