@@ -23,6 +23,9 @@ namespace kestal {
 
 namespace {
 
+// Above this fill level of a module's template (65536 = 100 %) the console warns once.
+constexpr std::int32_t HighFillFraction = 39400;
+
 bool Ask(HostPort& host, std::string_view question) {
     return host.MessageBox(question, "Warning", MessageButtons::YesNo, MessageIcon::Warning) == Answer::Yes;
 }
@@ -164,7 +167,7 @@ void CMainFrame::CheckHighLevel() {
     bool tooHigh = false;
     for (int i = 0; i < MaxModules; ++i)
         if (CDlgKestal* p = Panel(i);
-            p && p->WithReport([](ReportValues& v) { return v.fillFraction; }) > 39400)
+            p && p->WithReport([](ReportValues& v) { return v.fillFraction; }) > HighFillFraction)
             tooHigh = true;
     if (!tooHigh) return;
     highLevelCheckCountdown_ = 0;
@@ -396,7 +399,8 @@ void CMainFrame::ConfirmClearAdaptation() {
 void CMainFrame::TakeInactiveOffline() {
     for (int i = 0; i < MaxModules; ++i) {
         CDlgKestal* p = Panel(i);
-        if (!p || p->WithReport([](ReportValues& v) { return v.missedReports; }) <= 20) continue;
+        if (!p || p->WithReport([](ReportValues& v) { return v.missedReports; }) <= LostAfterMissedReports)
+            continue;
         SharedSettings(settings_).moduleOffline(i).store(1);
         OnPanelOK(i);
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 #include "app/HostPort.h"
 #include "link/AlarmList.h"
 #include "link/CorrectionState.h"
+#include "link/LinkSupervision.h"
 #include "link/ReportDecoder.h"
 #include "monitor/Canvas.h"
 #include "monitor/MainView.h"
@@ -42,7 +44,9 @@ class CMainFrame {
     // The orderly shutdown: every way of ending the program leads here.
     void OnClose();
 
-    // Timer ticks: timer 1 every 500 ms, timer 2 every 1000 ms.
+    // The two timers' ticks.
+    static constexpr std::chrono::milliseconds Timer1Period = LinkSupervision::TickPeriod;
+    static constexpr std::chrono::milliseconds Timer2Period{1000};
     void OnTimer1();
     void OnTimer2();
 

@@ -12,8 +12,8 @@ void EventLoop::Post(std::function<void()> task) {
     wake_.notify_one();
 }
 
-void EventLoop::StartTimers(std::function<void()> timer1, std::function<void()> timer2,
-                            Clock::duration period1, Clock::duration period2) {
+void EventLoop::StartTimers(std::function<void()> timer1, Clock::duration period1,
+                            std::function<void()> timer2, Clock::duration period2) {
     const auto now = Clock::now();
     std::lock_guard lock(mutex_);
     timers_[0] = {std::move(timer1), period1, now + period1};

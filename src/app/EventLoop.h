@@ -15,10 +15,9 @@ class EventLoop {
 
     // Any thread: runs task on the loop's thread.
     void Post(std::function<void()> task);
-    // Loop thread: two periodic timers (500 ms and 1000 ms for the frame).
-    void StartTimers(std::function<void()> timer1, std::function<void()> timer2,
-                     Clock::duration period1 = std::chrono::milliseconds(500),
-                     Clock::duration period2 = std::chrono::milliseconds(1000));
+    // Loop thread: two periodic timers.
+    void StartTimers(std::function<void()> timer1, Clock::duration period1, std::function<void()> timer2,
+                     Clock::duration period2);
     void StopTimers();
     // Runs until Quit; tasks posted before Quit still run.
     void Run();

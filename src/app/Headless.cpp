@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "app/CMainFrame.h"
-#include "link/LinkSupervision.h"
+#include "app/ShellForms.h"
 #include "monitor/NullCanvas.h"
 
 namespace kestal {
@@ -76,13 +76,13 @@ void HeadlessHost::StartTimers() {
         [this] {
             frame_->OnTimer1();
             // The link-error dialog closes itself once polling runs again.
-            if (linkErrorShown_ && frame_->LinkState() == 2) {
+            if (linkErrorShown_ && LinkErrorResolved(frame_->LinkState())) {
                 linkErrorShown_ = false;
                 err_ << "Error!: the base station answers again" << std::endl;
                 frame_->OnLinkErrorDialogClosed(true);
             }
         },
-        [this] { frame_->OnTimer2(); });
+        CMainFrame::Timer1Period, [this] { frame_->OnTimer2(); }, CMainFrame::Timer2Period);
 }
 
 void HeadlessHost::RequestRepaint(int module) {
@@ -97,7 +97,8 @@ void HeadlessHost::RequestRepaint(int module) {
 
 void HeadlessHost::ShowLinkErrorDialog() {
     linkErrorShown_ = true;
-    err_ << "Error!: " << LinkErrorLine1 << " " << LinkErrorLine2 << std::endl;
+    const LinkErrorForm form = LoadLinkErrorForm();
+    err_ << form.caption << ": " << form.line1 << " " << form.line2 << std::endl;
 }
 
 void HeadlessHost::RequestClose() {

@@ -8,7 +8,7 @@ namespace {
 
 constexpr std::int32_t OfflineTicksBeforeDialog = 24;  // the dialog comes on the 25th failing tick
 constexpr std::int32_t LaunchScanTick = 6;
-constexpr std::int32_t TicksPerMinute = 120;
+constexpr std::int32_t TicksPerMinute = std::chrono::minutes(1) / LinkSupervision::TickPeriod;
 
 }  // namespace
 

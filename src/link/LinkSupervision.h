@@ -2,6 +2,7 @@
 // worker has given the link up, the link-error dialog, and the launch and periodic scans.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 
@@ -11,14 +12,10 @@
 
 namespace kestal {
 
-// The two lines of the link-error dialog CDlgProc1.
-inline constexpr const char* LinkErrorLine1 =
-    "The RM 417 base station is not connected or the USB driver is not installed.";
-inline constexpr const char* LinkErrorLine2 =
-    "Make sure the modules are connected and/or install the USB driver.";
-
 class LinkSupervision {
   public:
+    static constexpr std::chrono::milliseconds TickPeriod{500};  // timer 1
+
     struct Context {
         CFTDI& link;
         SettingsBlock& settings;

@@ -30,7 +30,7 @@ struct PollContext {
     std::atomic<std::int32_t>& beepCycles;  // alarming cycles since the last beep
 };
 
-// The thread procedure: returns 0 once a stop request has closed the device and set 4.
+// The thread procedure: returns 0 once a stop request has closed the device and the state is LinkStopped.
 int PollWorker(PollContext context);
 
 }  // namespace kestal

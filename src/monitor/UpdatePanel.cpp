@@ -10,7 +10,6 @@ namespace kestal {
 
 namespace {
 
-constexpr int LostAfterMissed = 20;
 constexpr int OfflineAfterMissed = 35;
 constexpr int PersistLimitStandard = 18;
 constexpr int PersistLimitSpectrum = 9;
@@ -40,7 +39,7 @@ void UpdatePanel(CDlgKestal& panel, const PassContext& c, Canvas& canvas) {
     for (auto& flag : st.pendingRecord.alarmKinds) flag = 0;
     const EventBook book{c.log, c.alarmList, c.alarmListAdds};
 
-    if (st.missedReports >= LostAfterMissed) {
+    if (st.missedReports >= LostAfterMissedReports) {
         if (st.goodReports == 5) st.pendingRecord.alarmKinds[NoConnect] = 1;
         if (st.missedReports >= OfflineAfterMissed && s.autoOffline) {
             if (c.onOK) c.onOK(m);

@@ -13,6 +13,9 @@
 
 namespace kestal {
 
+// A module is lost once it has missed more reports in a row than this.
+constexpr int LostAfterMissedReports = 20;
+
 // What a pass needs from the frame. The event log is also the pass's clock (Now()).
 struct PassContext {
     SettingsBlock& settings;

@@ -11,19 +11,14 @@
 
 namespace kestal {
 
-CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("About RM 417 ..."));
+CAboutDlg::CAboutDlg(const AboutForm& form, QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QString::fromStdString(form.caption));
 
     auto* icon = new QLabel;
     icon->setPixmap(QPixmap::fromImage(TrayPicture(TrayAdapting)));
 
-    auto* product =
-        new QLabel(QStringLiteral("RM417 Multi-Zonal Remote Radiomonitoring System Version 2.51"));
-    auto* contact =
-        new QLabel(QStringLiteral("Kestal console support\n"
-                                  "Technical service of the RM 417 system\n"
-                                  "support@kestal.example\n"
-                                  "Please quote the version above"));
+    auto* product = new QLabel(QString::fromStdString(form.product));
+    auto* contact = new QLabel(QString::fromStdString(form.contact));
 
     auto* ok = new QPushButton(QStringLiteral("OK"));
     ok->setDefault(true);

@@ -3,12 +3,14 @@
 
 #include <QDialog>
 
+#include "app/ShellForms.h"
+
 namespace kestal {
 
 class CAboutDlg : public QDialog {
     Q_OBJECT
   public:
-    explicit CAboutDlg(QWidget* parent = nullptr);
+    explicit CAboutDlg(const AboutForm& form, QWidget* parent = nullptr);
 };
 
 }  // namespace kestal

@@ -5,16 +5,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "link/LinkSupervision.h"
-
 namespace kestal {
 
-CDlgProc1::CDlgProc1(std::function<std::int32_t()> linkState, QWidget* parent)
-    : QDialog(parent), linkState_(std::move(linkState)) {
-    setWindowTitle(QStringLiteral("Error!"));
+CDlgProc1::CDlgProc1(const LinkErrorForm& form, std::function<bool()> linkBack, QWidget* parent)
+    : QDialog(parent), linkBack_(std::move(linkBack)) {
+    setWindowTitle(QString::fromStdString(form.caption));
     setModal(true);
 
-    auto* abort = new QPushButton(QStringLiteral("Abort  program"));
+    auto* abort = new QPushButton(QString::fromStdString(form.abortButton));
     connect(abort, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* buttons = new QHBoxLayout;
@@ -22,11 +20,11 @@ CDlgProc1::CDlgProc1(std::function<std::int32_t()> linkState, QWidget* parent)
     buttons->addWidget(abort);
     buttons->addStretch();
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QString::fromUtf8(LinkErrorLine1)));
-    layout->addWidget(new QLabel(QString::fromUtf8(LinkErrorLine2)));
+    layout->addWidget(new QLabel(QString::fromStdString(form.line1)));
+    layout->addWidget(new QLabel(QString::fromStdString(form.line2)));
     layout->addLayout(buttons);
 
-    timer_.setInterval(CheckIntervalMs);
+    timer_.setInterval(LinkErrorCheckMs);
     connect(&timer_, &QTimer::timeout, this, &CDlgProc1::CheckLink);
     connect(this, &QDialog::finished, &timer_, &QTimer::stop);
 }
@@ -37,7 +35,7 @@ void CDlgProc1::showEvent(QShowEvent* event) {
 }
 
 void CDlgProc1::CheckLink() {
-    if (linkState_() == LinkPolling) accept();
+    if (linkBack_()) accept();
 }
 
 }  // namespace kestal

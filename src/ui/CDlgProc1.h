@@ -1,5 +1,5 @@
-// The link-error dialog. Shown without blocking; it looks at the link state every 500 ms and
-// closes itself with OK once polling runs. "Abort  program" (or Escape) ends it with Cancel.
+// The link-error dialog. Shown without blocking; it looks at the link now and then and closes
+// itself with OK once the link is back. "Abort  program" (or Escape) ends it with Cancel.
 #pragma once
 
 #include <QDialog>
@@ -7,15 +7,15 @@
 #include <cstdint>
 #include <functional>
 
+#include "app/ShellForms.h"
+
 namespace kestal {
 
 class CDlgProc1 : public QDialog {
     Q_OBJECT
   public:
-    static constexpr int CheckIntervalMs = 500;
-    static constexpr std::int32_t LinkPolling = 2;
-
-    explicit CDlgProc1(std::function<std::int32_t()> linkState, QWidget* parent = nullptr);
+    // linkBack: whether the link is back, asked every LinkErrorCheckMs.
+    CDlgProc1(const LinkErrorForm& form, std::function<bool()> linkBack, QWidget* parent = nullptr);
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -23,7 +23,7 @@ class CDlgProc1 : public QDialog {
   private:
     void CheckLink();
 
-    std::function<std::int32_t()> linkState_;
+    std::function<bool()> linkBack_;
     QTimer timer_;
 };
 

@@ -54,8 +54,8 @@ QtHost::QtHost() {
         window_->activateWindow();
     });
 
-    timer1_.setInterval(Timer1Ms);
-    timer2_.setInterval(Timer2Ms);
+    timer1_.setInterval(CMainFrame::Timer1Period);
+    timer2_.setInterval(CMainFrame::Timer2Period);
     connect(&timer1_, &QTimer::timeout, this, [this] {
         if (slot_.frame) slot_.frame->OnTimer1();
     });
@@ -225,8 +225,9 @@ void QtHost::PlayAlarmSound() {
 
 void QtHost::ShowLinkErrorDialog() {
     if (linkErrorDialog_) return;
-    auto* dialog = new CDlgProc1([this] { return slot_.frame ? slot_.frame->LinkState() : 0; },
-                                 window_->isVisible() ? window_.get() : nullptr);
+    auto* dialog = new CDlgProc1(
+        LoadLinkErrorForm(), [this] { return slot_.frame && LinkErrorResolved(slot_.frame->LinkState()); },
+        window_->isVisible() ? window_.get() : nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::finished, this, [this](int result) {
         if (slot_.frame) slot_.frame->OnLinkErrorDialogClosed(result == QDialog::Accepted);
@@ -253,7 +254,7 @@ bool QtHost::RunFirstRunDialog(FirstRunChoice& choice) {
 }
 
 void QtHost::ShowAboutDialog() {
-    CAboutDlg dialog(window_.get());
+    CAboutDlg dialog(LoadAboutForm(), window_.get());
     dialog.exec();
 }
 

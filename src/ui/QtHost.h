@@ -27,9 +27,6 @@ class CDlgProc1;
 class QtHost final : public QObject, public HostPort {
     Q_OBJECT
   public:
-    static constexpr int Timer1Ms = 500;
-    static constexpr int Timer2Ms = 1000;
-
     QtHost();
     ~QtHost() override;
 

@@ -93,7 +93,7 @@ class DialogsTest : public QObject {
     }
 
     void aboutBoxTexts() {
-        CAboutDlg dlg;
+        CAboutDlg dlg(LoadAboutForm());
         QCOMPARE(dlg.windowTitle(), QString("About RM 417 ..."));
         QVERIFY(Labels(dlg).contains("RM417 Multi-Zonal Remote Radiomonitoring System Version 2.51"));
         QVERIFY(Button(dlg, "OK"));
@@ -128,17 +128,17 @@ class DialogsTest : public QObject {
 
     void linkErrorDialogClosesItselfOncePollingRuns() {
         std::atomic<std::int32_t> linkState{0};
-        CDlgProc1 dlg([&] { return linkState.load(); });
+        CDlgProc1 dlg(LoadLinkErrorForm(), [&] { return LinkErrorResolved(linkState.load()); });
         QCOMPARE(dlg.windowTitle(), QString("Error!"));
         QVERIFY(Labels(dlg).contains(
             "The RM 417 base station is not connected or the USB driver is not installed."));
         QVERIFY(Labels(dlg).contains("Make sure the modules are connected and/or install the USB driver."));
         QSignalSpy finished(&dlg, &QDialog::finished);
         dlg.show();  // does not block
-        QTest::qWait(2 * CDlgProc1::CheckIntervalMs);
+        QTest::qWait(2 * LinkErrorCheckMs);
         QVERIFY(dlg.isVisible());  // link still closed
         linkState = 1;
-        QTest::qWait(2 * CDlgProc1::CheckIntervalMs);
+        QTest::qWait(2 * LinkErrorCheckMs);
         QVERIFY(dlg.isVisible());  // opened but not yet polling
         linkState = 2;
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 3000);
@@ -147,7 +147,7 @@ class DialogsTest : public QObject {
     }
 
     void linkErrorDialogAbortEndsWithCancel() {
-        CDlgProc1 dlg([] { return std::int32_t{0}; });
+        CDlgProc1 dlg(LoadLinkErrorForm(), [] { return false; });
         QSignalSpy finished(&dlg, &QDialog::finished);
         dlg.show();
         QPushButton* abort = Button(dlg, "Abort  program");
