@@ -204,7 +204,6 @@ bool CMainFrame::IsCommandEnabled(int id) const {
         case ID_RESET_ALARMS:
             return SharedSettings(s).spectrumView().load() == 0 && s.autoResetAlarm == 0;
         // Their dialogs are not part of the console yet.
-        case ID_SETTINGS:
         case ID_DISPLAY_SETTINGS:
         case ID_LOG_WINDOW_1:
         case ID_LOG_WINDOW_2:
@@ -241,6 +240,9 @@ void CMainFrame::OnCommand(int id) {
             break;
         case ID_TAKE_ALL_ONLINE:
             TakeAllOnline();
+            break;
+        case ID_SETTINGS:
+            OpenSettings();
             break;
         case ID_LOAD_SETTINGS:
             LoadSettings();
@@ -348,7 +350,16 @@ void CMainFrame::DrawView(Canvas& canvas) {
 }
 
 void CMainFrame::OnViewKey(char key) {
-    if (const int dialog = serviceKeys_.Feed(key)) host_.OpenServiceDialog(dialog);
+    switch (serviceKeys_.Feed(key)) {
+        case 1:
+            OpenServiceMenu();
+            break;
+        case 2:
+            OpenAdditionalSettings();
+            break;
+        default:
+            break;
+    }
 }
 
 void CMainFrame::OnLinkErrorDialogClosed(bool ok) {

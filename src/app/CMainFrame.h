@@ -87,6 +87,14 @@ class CMainFrame {
     void ShowSpectrumView();
     void LoadSettings();
     void SaveSettings();
+    // The settings dialogs (SettingsCommands.cpp).
+    void OpenSettings();
+    void OpenExcludedRanges();  // the settings dialog's "здесь ..." button
+    void OpenServiceMenu();
+    void OpenAdditionalSettings();
+    void RequestCorrectionTable();  // the service menu's "Запрос корректирующей ЧХ"
+    std::int32_t RangesToSend() const { return rangesToSend_.load(); }
+    const CorrectionState& Correction() const { return correction_; }
 
     SettingsBlock& Settings() { return settings_; }
     const SettingsBlock& Settings() const { return settings_; }
@@ -129,6 +137,7 @@ class CMainFrame {
     int lastLinkState_ = 0;
     int lastMode_ = 0;
     ServiceKeys serviceKeys_;
+    bool rangesConfirmed_ = false;  // the excluded-ranges dialog was confirmed during OpenSettings
     bool created_ = false;
 };
 

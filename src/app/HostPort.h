@@ -10,7 +10,10 @@
 
 #include "app/Observation.h"
 #include "link/LinkPort.h"
+#include "settings/ExcludedRangesForm.h"
+#include "settings/ServiceForms.h"
 #include "settings/SettingsBlock.h"
+#include "settings/SettingsForm.h"
 
 namespace kestal {
 
@@ -52,8 +55,13 @@ class HostPort : public LinkPort {
     // Modal dialogs of the shell: true on OK with the form filled in.
     virtual bool RunFirstRunDialog(FirstRunChoice& choice) = 0;
     virtual void ShowAboutDialog() = 0;
-    // The service dialogs opened by the view's key sequences (1 or 2).
-    virtual void OpenServiceDialog(int which) = 0;
+    // The settings dialogs: true on OK, with the form as the operator left it. While the
+    // settings dialog is open, its "здесь ..." button calls CMainFrame::OpenExcludedRanges; the
+    // service menu's request button calls CMainFrame::RequestCorrectionTable.
+    virtual bool RunSettingsDialog(SettingsForm& form) = 0;
+    virtual bool RunExcludedRangesDialog(ExcludedRangesForm& form) = 0;
+    virtual bool RunServiceMenuDialog(ServiceMenuForm& form) = 0;
+    virtual bool RunAdditionalSettingsDialog(AdditionalSettingsForm& form) = 0;
     // The Open or Save As dialog with the filter "CFG files (*.cfg)"; none when cancelled.
     virtual std::optional<std::string> ChooseSettingsFile(bool save) = 0;
 

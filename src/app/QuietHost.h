@@ -27,7 +27,10 @@ class QuietHost : public HostPort {
     bool IsForeground() const override { return false; }
     bool RunFirstRunDialog(FirstRunChoice&) override { return false; }
     void ShowAboutDialog() override {}
-    void OpenServiceDialog(int) override {}
+    bool RunSettingsDialog(SettingsForm&) override { return false; }
+    bool RunExcludedRangesDialog(ExcludedRangesForm&) override { return false; }
+    bool RunServiceMenuDialog(ServiceMenuForm&) override { return false; }
+    bool RunAdditionalSettingsDialog(AdditionalSettingsForm&) override { return false; }
     std::optional<std::string> ChooseSettingsFile(bool) override { return std::nullopt; }
     bool AddTrayIcon() override { return false; }
     void SetTrayIcon(int) override {}

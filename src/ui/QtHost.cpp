@@ -11,7 +11,12 @@
 #include "ui/CDlgFirst.h"
 #include "ui/CDlgProc.h"
 #include "ui/CDlgProc1.h"
+#include "ui/CDlgService.h"
+#include "ui/CDlgSet.h"
+#include "ui/CDlgSettingsReject.h"
+#include "ui/CDlgSevice1.h"
 #include "ui/MessageBoxes.h"
+#include "ui/SettingsFileDialog.h"
 
 namespace kestal {
 
@@ -23,7 +28,6 @@ QRect DefaultWindowGeometry() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 720);
 }
-constexpr const char* SettingsFilter = "CFG files (*.cfg)";
 
 std::uint32_t Bit(int module) {
     return std::uint32_t{1} << module;
@@ -258,15 +262,54 @@ void QtHost::ShowAboutDialog() {
     dialog.exec();
 }
 
-// The service dialogs are not part of this console yet: the key sequences open nothing.
-void QtHost::OpenServiceDialog(int) {}
+// Over the dialog that opened it, else over the main window once it is up.
+QWidget* QtHost::DialogParent() const {
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    return window_->isVisible() ? window_.get() : nullptr;
+}
+
+bool QtHost::RunSettingsDialog(SettingsForm& form) {
+    CDlgSet dialog(
+        form,
+        [this] {
+            if (slot_.frame) slot_.frame->OpenExcludedRanges();
+        },
+        DialogParent());
+    if (dialog.exec() != QDialog::Accepted) return false;
+    form = dialog.Form();
+    return true;
+}
+
+bool QtHost::RunExcludedRangesDialog(ExcludedRangesForm& form) {
+    CDlgSettingsReject dialog(form, DialogParent());
+    if (dialog.exec() != QDialog::Accepted) return false;
+    form = dialog.Form();
+    return true;
+}
+
+bool QtHost::RunServiceMenuDialog(ServiceMenuForm& form) {
+    CDlgService dialog(
+        form,
+        [this] {
+            if (slot_.frame) slot_.frame->RequestCorrectionTable();
+        },
+        DialogParent());
+    if (dialog.exec() != QDialog::Accepted) return false;
+    form = dialog.Form();
+    return true;
+}
+
+bool QtHost::RunAdditionalSettingsDialog(AdditionalSettingsForm& form) {
+    CDlgSevice1 dialog(form, DialogParent());
+    if (dialog.exec() != QDialog::Accepted) return false;
+    form = dialog.Form();
+    return true;
+}
 
 std::optional<std::string> QtHost::ChooseSettingsFile(bool save) {
-    const QString filter = QString::fromLatin1(SettingsFilter);
-    const QString path = save ? QFileDialog::getSaveFileName(window_.get(), QString(), QString(), filter)
-                              : QFileDialog::getOpenFileName(window_.get(), QString(), QString(), filter);
-    if (path.isEmpty()) return std::nullopt;
-    return QFile::encodeName(path).toStdString();
+    const auto dialog = NewSettingsFileDialog(window_.get(), save);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return std::nullopt;
+    return QFile::encodeName(dialog->selectedFiles().front()).toStdString();
 }
 
 bool QtHost::AddTrayIcon() {

@@ -68,7 +68,10 @@ class QtHost final : public QObject, public HostPort {
     bool IsForeground() const override;
     bool RunFirstRunDialog(FirstRunChoice& choice) override;
     void ShowAboutDialog() override;
-    void OpenServiceDialog(int which) override;
+    bool RunSettingsDialog(SettingsForm& form) override;
+    bool RunExcludedRangesDialog(ExcludedRangesForm& form) override;
+    bool RunServiceMenuDialog(ServiceMenuForm& form) override;
+    bool RunAdditionalSettingsDialog(AdditionalSettingsForm& form) override;
     std::optional<std::string> ChooseSettingsFile(bool save) override;
     bool AddTrayIcon() override;
     void SetTrayIcon(int icon) override;
@@ -82,6 +85,7 @@ class QtHost final : public QObject, public HostPort {
   private:
     static bool ValidModule(int module) { return module >= 0 && module < MaxModules; }
     PanelWindow& EnsurePanel(int module);
+    QWidget* DialogParent() const;
     void OnWindowClosing();
     void RepaintRequested();
     void ShowRequested();

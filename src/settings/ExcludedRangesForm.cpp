@@ -1,0 +1,52 @@
+#include "settings/ExcludedRangesForm.h"
+
+#include <algorithm>
+#include <cctype>
+#include <limits>
+
+namespace kestal {
+
+std::int32_t LeadingInteger(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    constexpr std::int64_t limit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
+    std::int64_t value = 0;
+    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
+        value = std::min(limit, value * 10 + (text[i] - '0'));
+    value = negative ? -value : std::min(value, limit - 1);
+    return static_cast<std::int32_t>(value);
+}
+
+ExcludedRangesForm LoadExcludedRangesForm(const SettingsBlock& s) {
+    ExcludedRangesForm form;
+    for (int k = 0; k < ExcludedRangeCount; ++k) {
+        const ExcludedRange& range = s.excludedRange[k];
+        form.rows[k] = {range.enabled != 0, std::to_string(range.fromMHz), std::to_string(range.toMHz)};
+    }
+    return form;
+}
+
+ApplyOutcome ApplyExcludedRangesForm(const ExcludedRangesForm& form, SettingsBlock& s) {
+    bool error = false;
+    for (int k = 0; k < ExcludedRangeCount; ++k) {
+        const ExcludedRangeRow& row = form.rows[k];
+        ExcludedRange& range = s.excludedRange[k];  // the polling worker reads the ranges
+        const std::int32_t from = LeadingInteger(row.fromMHz);
+        const std::int32_t to = LeadingInteger(row.toMHz);
+        Shared(range.enabled).store(0);
+        Shared(range.fromMHz).store(from);
+        Shared(range.toMHz).store(to);
+        if (!row.checked) continue;
+        if (to < from || from < ExcludedRangeLowestMHz || to > ExcludedRangeHighestMHz)
+            error = true;
+        else
+            Shared(range.enabled).store(1);
+    }
+    ApplyOutcome outcome;
+    if (error) outcome.errors.emplace_back(ExcludedRangesMessage);
+    return outcome;
+}
+
+}  // namespace kestal
