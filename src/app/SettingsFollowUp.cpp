@@ -1,5 +1,7 @@
 #include "app/SettingsFollowUp.h"
 
+#include "settings/SharedSettings.h"
+
 namespace kestal {
 
 std::optional<std::string> FollowUpExcludedRanges(SettingsBlock& s, bool rangesConfirmed,
@@ -8,10 +10,11 @@ std::optional<std::string> FollowUpExcludedRanges(SettingsBlock& s, bool rangesC
     const bool rangesOn = s.excludeRangesOn != 0;
     if (!(rangesConfirmed && rangesOn) && s.excludeRangesOn == excludeRangesOnBefore) return std::nullopt;
     bool anyInForce = false;
-    for (ExcludedRange& range : s.excludedRange) anyInForce |= Shared(range.enabled).load() != 0;
+    const SharedSettings shared(s);
+    for (int k = 0; k < ExcludedRangeCount; ++k) anyInForce |= shared.rangeEnabled(k).load() != 0;
     rangesToSend.store(anyInForce ? ExcludedRangeCount : 0);
     if (!anyInForce) return std::nullopt;
-    const bool detecting = Shared(s.modeFlags).load() == ModeDetecting;
+    const bool detecting = shared.modeFlags().load() == ModeDetecting;
     return std::string(detecting ? RangesChangedInDetectingMessage : RangesChangedMessage);
 }
 

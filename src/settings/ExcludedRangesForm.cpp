@@ -4,6 +4,8 @@
 #include <cctype>
 #include <limits>
 
+#include "settings/SharedSettings.h"
+
 namespace kestal {
 
 std::int32_t LeadingInteger(std::string_view text) {
@@ -29,20 +31,20 @@ ExcludedRangesForm LoadExcludedRangesForm(const SettingsBlock& s) {
 }
 
 ApplyOutcome ApplyExcludedRangesForm(const ExcludedRangesForm& form, SettingsBlock& s) {
+    const SharedSettings shared(s);  // the polling worker reads the ranges
     bool error = false;
     for (int k = 0; k < ExcludedRangeCount; ++k) {
         const ExcludedRangeRow& row = form.rows[k];
-        ExcludedRange& range = s.excludedRange[k];  // the polling worker reads the ranges
         const std::int32_t from = LeadingInteger(row.fromMHz);
         const std::int32_t to = LeadingInteger(row.toMHz);
-        Shared(range.enabled).store(0);
-        Shared(range.fromMHz).store(from);
-        Shared(range.toMHz).store(to);
+        shared.rangeEnabled(k).store(0);
+        shared.rangeFromMHz(k).store(from);
+        shared.rangeToMHz(k).store(to);
         if (!row.checked) continue;
         if (to < from || from < ExcludedRangeLowestMHz || to > ExcludedRangeHighestMHz)
             error = true;
         else
-            Shared(range.enabled).store(1);
+            shared.rangeEnabled(k).store(1);
     }
     ApplyOutcome outcome;
     if (error) outcome.errors.emplace_back(ExcludedRangesMessage);

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "settings/FieldReader.h"
+#include "settings/SharedSettings.h"
 
 namespace kestal {
 
@@ -47,18 +48,18 @@ std::string FormatMarginDb(double db) {
 }
 
 SettingsForm LoadSettingsForm(const SettingsBlock& s) {
-    auto& live = const_cast<SettingsBlock&>(s);  // fields the worker reads are read atomically
+    const SharedSettings shared(const_cast<SettingsBlock&>(s));  // fields the worker reads too
     SettingsForm f;
-    f.moduleCount = std::to_string(Shared(live.moduleCount).load());
+    f.moduleCount = std::to_string(shared.moduleCount().load());
     f.scanAtLaunch = s.scanAtLaunch != 0;
     f.periodicScan = s.periodicScan != 0;
     f.scanPeriodMin = std::to_string(s.scanPeriodMin);
     f.identSensitivity = std::clamp<int>(s.identSensitivity, IdentSensitivityMin, IdentSensitivityMax);
     f.meterRange = s.meterRange;
     f.visualAlarm = s.visualAlarm != 0;
-    f.auralAlarm = Shared(live.auralAlarm).load() != 0;
+    f.auralAlarm = shared.auralAlarm().load() != 0;
     f.detectorMarginDb = FormatMarginDb(s.detectorMarginQdb * 0.25);
-    f.receiverMarginDb = FormatMarginDb(Shared(live.receiverMarginQdb).load() * 0.25);
+    f.receiverMarginDb = FormatMarginDb(shared.receiverMarginQdb().load() * 0.25);
     f.alarmOnPulse = s.alarmOnPulse != 0;
     f.alarmOnIdentified = s.alarmOnIdentified != 0;
     f.autoResetAlarm = s.autoResetAlarm != 0;
@@ -77,10 +78,11 @@ SettingsOutcome ApplySettingsForm(const SettingsForm& f, SettingsBlock& s) {
     SettingsOutcome outcome;
     SettingsValues v;
     if (ReadValues(f, v)) return outcome;
+    const SharedSettings shared(s);
 
     s.scanAtLaunch = Flag(f.scanAtLaunch);
     s.periodicScan = Flag(f.periodicScan);
-    Shared(s.auralAlarm).store(Flag(f.auralAlarm));
+    shared.auralAlarm().store(Flag(f.auralAlarm));
     s.alarmOnPulse = Flag(f.alarmOnPulse);
     s.alarmOnIdentified = Flag(f.alarmOnIdentified);
     s.autoResetAlarm = Flag(f.autoResetAlarm);
@@ -89,11 +91,11 @@ SettingsOutcome ApplySettingsForm(const SettingsForm& f, SettingsBlock& s) {
 
     if (v.moduleCount < 1 || v.moduleCount > MaxModules) {
         outcome.errors.emplace_back(ModuleCountMessage);
-    } else if (v.moduleCount != Shared(s.moduleCount).load()) {
-        Shared(s.moduleCount).store(static_cast<std::uint8_t>(v.moduleCount));
+    } else if (v.moduleCount != shared.moduleCount().load()) {
+        shared.moduleCount().store(static_cast<std::uint8_t>(v.moduleCount));
         for (int i = 0; i < MaxModules; ++i) {
-            Shared(s.moduleEnabled[i]).store(0);
-            Shared(s.moduleOffline[i]).store(i < v.moduleCount ? 0 : 1);
+            shared.moduleEnabled(i).store(0);
+            shared.moduleOffline(i).store(i < v.moduleCount ? 0 : 1);
         }
         outcome.moduleCountChanged = true;
     }
@@ -102,7 +104,7 @@ SettingsOutcome ApplySettingsForm(const SettingsForm& f, SettingsBlock& s) {
         outcome.errors.emplace_back(MarginMessage);
     } else {
         s.detectorMarginQdb = MarginQdb(v.detectorMarginDb);
-        Shared(s.receiverMarginQdb).store(MarginQdb(v.receiverMarginDb));
+        shared.receiverMarginQdb().store(MarginQdb(v.receiverMarginDb));
     }
 
     s.scanPeriodMin = static_cast<std::uint8_t>(v.scanPeriodMin);

@@ -6,7 +6,8 @@
 
 #include "app/CMainFrame.h"
 #include "app/SettingsFollowUp.h"
-#include "support/TestHost.h"
+#include "app/TestHost.h"
+#include "settings/SharedSettings.h"
 
 namespace kestal {
 namespace {
@@ -168,7 +169,7 @@ TEST_F(SettingsCommands, FewerModulesHidesEveryPanelAndTheScanBringsBackThoseBel
     };
     frame->OnCommand(ID_SETTINGS);
     host.shownPanels.clear();
-    Shared(S().scanRequest).store(0);
+    SharedSettings(S()).scanRequest().store(0);
 
     host.settingsDialog = [](SettingsForm& f) {
         f.moduleCount = "2";
