@@ -26,6 +26,11 @@ namespace {
 // Above this fill level of a module's template (65536 = 100 %) the console warns once.
 constexpr std::int32_t HighFillFraction = 39400;
 
+std::int64_t SteadyMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
 bool Ask(HostPort& host, std::string_view question) {
     return host.MessageBox(question, "Warning", MessageButtons::YesNo, MessageIcon::Warning) == Answer::Yes;
 }
@@ -136,7 +141,31 @@ void CMainFrame::ObserveLinkState() {
     const int state = link_->LinkState.load();
     if (state == lastLinkState_ || state < LinkClosed || state > LinkStopped) return;
     lastLinkState_ = state;
+    health_.OnLinkState(state, diagnostics_.goodCycles.load(), SteadyMs(), log_->Now());
     host_.Observe(LinkStateObserved{state});
+}
+
+void CMainFrame::SampleLinkHealth() {
+    const std::int64_t now = SteadyMs();
+    const SharedSettings shared(settings_);
+    const int count = ModuleCountBound(settings_);
+    ModuleWatch modules[MaxModules];
+    for (int i = 0; i < count; ++i) {
+        CDlgKestal* p = Panel(i);
+        if (!p || shared.moduleOffline(i).load() != 0) continue;
+        modules[i] = {true, shared.moduleEnabled(i).load() == 0,
+                      p->WithReport([](ReportValues& v) { return v.missedReports; })};
+    }
+    const LinkHealthReport report =
+        health_.Sample(diagnostics_.goodCycles.load(), diagnostics_.badBlocks.load(), modules, now);
+    host_.Observe(LinkHealthObserved{report});
+    for (int i = 0; i < MaxModules; ++i) {
+        const std::string tip =
+            modules[i].inService ? LateReportText(health_.ReportAge(i, now)) : std::string();
+        if (tip == panelToolTips_[i]) continue;
+        panelToolTips_[i] = tip;
+        host_.SetPanelToolTip(i, tip);
+    }
 }
 
 void CMainFrame::OnTimer2() {
@@ -156,6 +185,7 @@ void CMainFrame::OnTimer2() {
         lastMode_ = mode;
         host_.Observe(ModeObserved{mode});
     }
+    SampleLinkHealth();
 }
 
 void CMainFrame::CheckHighLevel() {

@@ -12,6 +12,7 @@
 
 #include "app/Commands.h"
 #include "app/HostPort.h"
+#include "app/LinkHealth.h"
 #include "link/AlarmList.h"
 #include "link/CorrectionState.h"
 #include "link/LinkSupervision.h"
@@ -110,6 +111,7 @@ class CMainFrame {
     void WriteSettings(const std::string& path);
     void StopWorker();
     void ObserveLinkState();
+    void SampleLinkHealth();
 
     HostPort& host_;
     int screenHeight_;
@@ -138,6 +140,8 @@ class CMainFrame {
     int lastMode_ = 0;
     ServiceKeys serviceKeys_;
     bool rangesConfirmed_ = false;  // the excluded-ranges dialog was confirmed during OpenSettings
+    LinkHealth health_;
+    std::string panelToolTips_[MaxModules];
     bool created_ = false;
 };
 

@@ -61,6 +61,7 @@ std::string ObservationLine(const Observation& observation) {
             return std::string("mode: ") + ModeName(o.mode);
         }
         std::string operator()(const EventLogChange& change) const { return EventLine(change); }
+        std::string operator()(const LinkHealthObserved& o) const { return LinkHealthLine(o.report); }
     };
     return std::visit(Format{}, observation);
 }
@@ -110,6 +111,15 @@ void HeadlessHost::RequestClose() {
 }
 
 void HeadlessHost::Observe(const Observation& observation) {
+    if (const auto* health = std::get_if<LinkHealthObserved>(&observation)) {
+        // The health once a minute, and at once when it changes.
+        const auto now = std::chrono::steady_clock::now();
+        const bool due = !lastHealth_ || LinkHealthChanged(*lastHealth_, health->report) ||
+                         now - lastHealthAt_ >= HealthLinePeriod;
+        if (!due) return;
+        lastHealth_ = health->report;
+        lastHealthAt_ = now;
+    }
     out_ << ObservationLine(observation) << std::endl;
 }
 

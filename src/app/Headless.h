@@ -2,7 +2,9 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <iosfwd>
+#include <optional>
 #include <string>
 
 #include "app/CommandLine.h"
@@ -37,6 +39,9 @@ class HeadlessHost : public QuietHost {
     std::atomic<bool> repaintPending_[MaxModules]{};
     std::atomic<bool> closing_{false};
     bool linkErrorShown_ = false;
+    static constexpr std::chrono::minutes HealthLinePeriod{1};
+    std::optional<LinkHealthReport> lastHealth_;
+    std::chrono::steady_clock::time_point lastHealthAt_;
 };
 
 // The headless console's line for an observation of the frame.

@@ -41,6 +41,8 @@ class HostPort : public LinkPort {
 
     // Panels and the main window. Rectangles are screen coordinates.
     virtual void SetPanelTitle(int module, const std::string& title) = 0;
+    // A panel's tooltip (empty: none): how late its module's report is.
+    virtual void SetPanelToolTip(int module, const std::string& text) = 0;
     // spectrumLayout: the fixed 566 x 316 size at rect's top-left corner, without sizing border.
     virtual void PlacePanel(int module, const Rect& rect, bool spectrumLayout) = 0;
     virtual std::optional<Rect> PanelWindowRect(int module) const = 0;  // none while it has no window

@@ -1,10 +1,11 @@
-// What the frame observes for a console without windows to print: a change of the link or of
-// the operating mode, an event opened or closed.
+// What the frame observes, for the hosts to print or show: a change of the link or of the
+// operating mode, an event opened or closed, the link's health once a second.
 #pragma once
 
 #include <cstdint>
 #include <variant>
 
+#include "app/LinkHealth.h"
 #include "log/EventLog.h"
 
 namespace kestal {
@@ -17,6 +18,10 @@ struct ModeObserved {
     int mode;  // ModeFlags
 };
 
-using Observation = std::variant<LinkStateObserved, ModeObserved, EventLogChange>;
+struct LinkHealthObserved {
+    LinkHealthReport report;
+};
+
+using Observation = std::variant<LinkStateObserved, ModeObserved, EventLogChange, LinkHealthObserved>;
 
 }  // namespace kestal

@@ -12,6 +12,7 @@ class QuietHost : public HostPort {
         return buttons == MessageButtons::Ok ? Answer::Ok : Answer::No;
     }
     void SetPanelTitle(int, const std::string&) override {}
+    void SetPanelToolTip(int, const std::string&) override {}
     void PlacePanel(int, const Rect&, bool) override {}
     std::optional<Rect> PanelWindowRect(int) const override { return std::nullopt; }
     void PlaceMainWindow(const std::optional<Rect>&) override {}

@@ -45,10 +45,12 @@ bool ReadReports(PollContext& c, WorkerBuffers& w, int moduleCount) {
         static_cast<std::uint32_t>(moduleCount + 1) * BlockTimeoutPerModuleMs;
     std::uint32_t received = 0;
     c.link.Read(w.block, 1, received, &state, LeadByteTimeoutMs);  // neither examined nor required
-    for (;;) {
+    for (int blocks = 0;; ++blocks) {
         c.link.Read(w.block, ModuleReportSize, received, &state, blockTimeoutMs);
         // A station that never stops sending must not keep a stop request waiting forever.
         if (received < ModuleReportSize || state.Is(LinkStopping)) {
+            // Blocks came, but one of them short or no terminator after them.
+            if (blocks > 0 && received < ModuleReportSize) c.diagnostics.badBlocks.fetch_add(1);
             c.link.Purge();
             state.GiveUp();
             return false;
@@ -92,6 +94,7 @@ bool RunPollCycle(PollContext& c, WorkerBuffers& w) {
     std::uint32_t written = 0;
     c.link.Write(&w.frame, sizeof w.frame, &written);
     DecodeIntoPanels(c, w, moduleCount);
+    c.diagnostics.goodCycles.fetch_add(1);
     if (kind == FrameKind::Scan) c.link.Clock().Sleep(AfterScanFrame);
     return true;
 }

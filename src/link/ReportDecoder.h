@@ -28,11 +28,15 @@ struct ReportSlots {
     }
 };
 
-// Diagnostic figures shown by the main view.
+// Figures of the link: the main view's diagnostics, and the counts of its health.
 struct LinkDiagnostics {
     std::atomic<std::uint32_t> reportsWithWidth{0};  // CMainFrame::reportsWithWidth
     std::atomic<std::int32_t> tmp3{0};               // byte 526 of slot 0
     std::atomic<std::int32_t> tmp4{0};               // byte 527 of slot 0
+    // For the link's health: cycles that completed, and blocks that came short or cycles whose
+    // terminator never came.
+    std::atomic<std::uint64_t> goodCycles{0};
+    std::atomic<std::uint32_t> badBlocks{0};
 };
 
 // Decodes slot b of module i into v; the diagnostic bytes come from slot0, whatever the module. Returns true

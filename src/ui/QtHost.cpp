@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QLayout>
 #include <QScreen>
+#include <QStatusBar>
 
 #include "app/CMainFrame.h"
 #include "ui/CAboutDlg.h"
@@ -139,6 +140,16 @@ void QtHost::ShowPanel(int module, bool visible) {
 void QtHost::SetPanelTitle(int module, const std::string& title) {
     if (!ValidModule(module)) return;
     EnsurePanel(module).setWindowTitle(QString::fromStdString(title));
+}
+
+void QtHost::SetPanelToolTip(int module, const std::string& text) {
+    if (!ValidModule(module)) return;
+    EnsurePanel(module).setToolTip(QString::fromStdString(text));
+}
+
+void QtHost::Observe(const Observation& observation) {
+    if (const auto* health = std::get_if<LinkHealthObserved>(&observation))
+        window_->statusBar()->showMessage(QString::fromStdString(LinkHealthLine(health->report)));
 }
 
 void QtHost::PlacePanel(int module, const Rect& rect, bool spectrumLayout) {

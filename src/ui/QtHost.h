@@ -53,6 +53,7 @@ class QtHost final : public QObject, public HostPort {
                       MessageIcon icon) override;
     void ShowPanel(int module, bool visible) override;
     void SetPanelTitle(int module, const std::string& title) override;
+    void SetPanelToolTip(int module, const std::string& text) override;
     void PlacePanel(int module, const Rect& rect, bool spectrumLayout) override;
     std::optional<Rect> PanelWindowRect(int module) const override;
     void PlaceMainWindow(const std::optional<Rect>& rect) override;
@@ -77,7 +78,8 @@ class QtHost final : public QObject, public HostPort {
     void SetTrayIcon(int icon) override;
     void RemoveTrayIcon() override;
     void RequestClose() override;
-    void Observe(const Observation&) override {}  // the window itself shows the link, the mode and the events
+    // The link's health goes to the status bar; the rest the window shows by itself.
+    void Observe(const Observation& observation) override;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -194,6 +194,28 @@ TEST_F(Headless, PollingResumesAfterADisconnectAndAStall) {
     Stop(*console);
 }
 
+// The health line follows each fault within a cycle or two (a second's sample) and comes back.
+TEST_F(Headless, TheHealthLineFollowsEveryFaultAndItsEnd) {
+    WriteConfig();
+    auto console = Start("sim:" + Scenario("at 3 lost 1\nat 6 fault disconnect 2\nat 12 fault stall 2\n"));
+    ASSERT_NE(console->WaitForLine("Link: ", StartTimeout), "") << console->ErrorOutput();
+    // One line per change, in the order of the faults.
+    const std::vector<std::string> expected = {"2/2 modules", "1/2 modules",    "Link: down for",
+                                               "last reopen", "Link: down for", "last reopen"};
+    std::size_t found = 0;
+    const auto deadline = Clock::now() + 60s;
+    while (found < expected.size() && Clock::now() < deadline) {
+        found = 0;
+        for (const auto& line : console->Lines())
+            if (found < expected.size() && line.rfind("Link: ", 0) == 0 &&
+                line.find(expected[found]) != std::string::npos)
+                ++found;
+        std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_EQ(found, expected.size()) << "health lines matched in order: " << found;
+    Stop(*console);
+}
+
 TEST_F(Headless, AKilledRunLeavesItsOpenEventsToBeClosedAtTheNextStart) {
     WriteConfig();
     const std::string link = "sim:" + Scenario("at 10 dc 0 +60\n");

@@ -1,0 +1,114 @@
+#include "app/LinkHealth.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+#include "link/LinkState.h"
+
+namespace kestal {
+
+namespace {
+
+constexpr std::int64_t LateAfterSeconds = 2;
+
+std::string LocalClock(std::int64_t at) {
+    const std::time_t t = static_cast<std::time_t>(at);
+    std::tm local{};
+    localtime_r(&t, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%H:%M:%S", &local);
+    return text;
+}
+
+}  // namespace
+
+bool LinkHealthChanged(const LinkHealthReport& a, const LinkHealthReport& b) {
+    return a.up != b.up || a.answering != b.answering || a.inService != b.inService ||
+           a.notWatched != b.notWatched || a.reopens != b.reopens || a.badBlocks != b.badBlocks;
+}
+
+std::string LinkHealthLine(const LinkHealthReport& r) {
+    char text[160];
+    if (!r.up) {
+        std::snprintf(text, sizeof text, "Link: down for %lld s \xE2\x80\x94 reopening",
+                      static_cast<long long>(r.downSeconds));
+        return text;
+    }
+    if (r.cyclesPerSecond < 0)
+        std::snprintf(text, sizeof text, "Link: up, %d/%d modules", r.answering, r.inService);
+    else
+        std::snprintf(text, sizeof text, "Link: %.1f cycles/s, %d/%d modules", r.cyclesPerSecond, r.answering,
+                      r.inService);
+    std::string line = text;
+    if (r.lastReopenAt != 0) line += ", last reopen " + LocalClock(r.lastReopenAt);
+    if (r.badBlocks != 0) line += ", bad blocks: " + std::to_string(r.badBlocks);
+    if (r.notWatched != 0) line += ", not watched: " + std::to_string(r.notWatched);
+    return line;
+}
+
+std::string LateReportText(std::int64_t ageSeconds) {
+    if (ageSeconds < LateAfterSeconds) return {};
+    return "Last report " + std::to_string(ageSeconds) + " s ago";
+}
+
+void LinkHealth::Record(std::uint64_t cycles, std::int64_t nowMs) {
+    samples_[next_] = {nowMs, cycles};
+    next_ = (next_ + 1) % static_cast<int>(samples_.size());
+    sampleCount_ = std::min(sampleCount_ + 1, static_cast<int>(samples_.size()));
+}
+
+void LinkHealth::OnLinkState(std::int32_t state, std::uint64_t cycles, std::int64_t nowMs,
+                             std::int64_t wallSeconds) {
+    const bool up = state == LinkPolling;
+    if (state == LinkOpened && !up_ && opens_++ > 0) lastReopenAt_ = wallSeconds;
+    if (seen_ && up == up_) return;
+    seen_ = true;
+    up_ = up;
+    if (up) {
+        sampleCount_ = next_ = 0;  // the rate counts from here
+        Record(cycles, nowMs);
+    } else {
+        downSinceMs_ = nowMs;
+    }
+}
+
+LinkHealthReport LinkHealth::Sample(std::uint64_t cycles, std::uint32_t badBlocks,
+                                    std::span<const ModuleWatch> modules, std::int64_t nowMs) {
+    if (!seen_) OnLinkState(LinkClosed, cycles, nowMs, 0);
+    if (up_) Record(cycles, nowMs);
+
+    LinkHealthReport r;
+    r.up = up_;
+    r.downSeconds = up_ ? 0 : std::max<std::int64_t>(0, nowMs - downSinceMs_) / 1000;
+    r.reopens = std::max(0, opens_ - 1);
+    r.lastReopenAt = lastReopenAt_;
+    r.badBlocks = badBlocks;
+    if (up_ && sampleCount_ > 1) {
+        const int oldest = sampleCount_ < static_cast<int>(samples_.size()) ? 0 : next_;
+        const CycleSample& first = samples_[oldest];
+        if (nowMs - first.at >= 1000 && cycles >= first.cycles)
+            r.cyclesPerSecond =
+                static_cast<double>(cycles - first.cycles) * 1000.0 / static_cast<double>(nowMs - first.at);
+    }
+    const int n = std::min<int>(static_cast<int>(modules.size()), MaxModules);
+    for (int i = 0; i < n; ++i) {
+        const ModuleWatch& m = modules[i];
+        if (!m.inService) continue;
+        ++r.inService;
+        if (m.hidden) ++r.notWatched;
+        if (m.missedReports == 0 && up_) {
+            ++r.answering;
+            lastReportMs_[i] = nowMs;
+            reported_[i] = true;
+        }
+    }
+    return r;
+}
+
+std::int64_t LinkHealth::ReportAge(int module, std::int64_t nowMs) const {
+    if (module < 0 || module >= MaxModules || !reported_[module]) return -1;
+    return std::max<std::int64_t>(0, nowMs - lastReportMs_[module]) / 1000;
+}
+
+}  // namespace kestal

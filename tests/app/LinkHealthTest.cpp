@@ -1,0 +1,133 @@
+// The link's health: the line an operator reads, from what the frame's timers see.
+#include "app/LinkHealth.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <vector>
+
+#include "link/LinkState.h"
+
+namespace kestal {
+namespace {
+
+constexpr std::int64_t Wall0 = 1'700'000'000;  // 22:13:20 UTC
+constexpr std::int64_t Second = 1000;          // ms of the steady clock
+
+struct LinkHealthTest : ::testing::Test {
+    void SetUp() override {
+        setenv("TZ", "UTC", 1);
+        tzset();
+    }
+    static std::vector<ModuleWatch> Modules(int n, int missingFrom = 99) {
+        std::vector<ModuleWatch> m(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) m[static_cast<std::size_t>(i)] = {true, false, i >= missingFrom ? 3 : 0};
+        return m;
+    }
+    void Up(int atSecond) {
+        health.OnLinkState(LinkOpened, Cycles(atSecond), atSecond * Second, Wall0 + atSecond);
+        health.OnLinkState(LinkPolling, Cycles(atSecond), atSecond * Second, Wall0 + atSecond);
+    }
+    void Down(int atSecond) {
+        health.OnLinkState(LinkClosed, Cycles(atSecond), atSecond * Second, Wall0 + atSecond);
+    }
+    LinkHealthReport SampleAt(int second, const std::vector<ModuleWatch>& modules) {
+        return health.Sample(Cycles(second), 0, modules, second * Second);
+    }
+    // Two cycles a second while the link is up, from second 0.
+    static std::uint64_t Cycles(int second) { return 2u * static_cast<unsigned>(second); }
+
+    LinkHealth health;
+};
+
+TEST_F(LinkHealthTest, PollingShowsTheRateAndTheModulesThatAnswer) {
+    Up(0);
+    LinkHealthReport r;
+    for (int s = 1; s <= 90; ++s) r = SampleAt(s, Modules(32, 30));
+    EXPECT_DOUBLE_EQ(r.cyclesPerSecond, 2.0);
+    EXPECT_EQ(LinkHealthLine(r), "Link: 2.0 cycles/s, 30/32 modules");
+    EXPECT_DOUBLE_EQ(SampleAt(91, Modules(32)).cyclesPerSecond, 2.0);  // a minute's ring, full
+}
+
+TEST_F(LinkHealthTest, TheRateCountsTheLastMinuteOnly) {
+    Up(0);
+    const auto modules = Modules(2);
+    LinkHealthReport r;
+    std::uint64_t cycles = 0;
+    for (int s = 1; s <= 120; ++s) {
+        cycles += s <= 60 ? 4 : 1;  // four a second, then one
+        r = health.Sample(cycles, 0, modules, s * Second);
+    }
+    EXPECT_DOUBLE_EQ(r.cyclesPerSecond, 1.0);
+}
+
+TEST_F(LinkHealthTest, DownBeforeTheFirstOpenAndAfterALoss) {
+    EXPECT_EQ(LinkHealthLine(SampleAt(0, Modules(2))), "Link: down for 0 s \xE2\x80\x94 reopening");
+    Up(1);
+    SampleAt(10, Modules(2));
+    Down(11);
+    const auto r = SampleAt(19, Modules(2));
+    EXPECT_EQ(LinkHealthLine(r), "Link: down for 8 s \xE2\x80\x94 reopening");
+    EXPECT_EQ(r.answering, 0);  // nothing answers while the link is down
+    EXPECT_EQ(r.reopens, 0);
+}
+
+TEST_F(LinkHealthTest, AReopenShowsWhenTheLinkCameBack) {
+    Up(0);
+    SampleAt(5, Modules(2));
+    Down(6);
+    Up(20);
+    EXPECT_EQ(LinkHealthLine(health.Sample(Cycles(20), 0, Modules(2), 20 * Second + 400)),
+              "Link: up, 2/2 modules, last reopen 22:13:40");  // too soon for a rate
+    const auto r = SampleAt(21, Modules(2));
+    EXPECT_EQ(r.reopens, 1);
+    EXPECT_EQ(LinkHealthLine(r), "Link: 2.0 cycles/s, 2/2 modules, last reopen 22:13:40");
+}
+
+TEST_F(LinkHealthTest, HiddenPanelsAreNamedAndOfflineModulesLeftOut) {
+    auto modules = Modules(6);
+    modules[1].hidden = modules[2].hidden = true;
+    modules[5].inService = false;
+    Up(0);
+    const auto r = SampleAt(3, modules);
+    EXPECT_EQ(r.inService, 5);
+    EXPECT_EQ(r.notWatched, 2);
+    EXPECT_EQ(LinkHealthLine(r), "Link: 2.0 cycles/s, 5/5 modules, not watched: 2");
+}
+
+TEST_F(LinkHealthTest, ALateModuleTellsItsReportAge) {
+    auto modules = Modules(3);
+    modules[2].missedReports = 1;  // never answers
+    Up(0);
+    SampleAt(5, modules);
+    EXPECT_EQ(health.ReportAge(1, 5 * Second), 0);
+    modules[1].missedReports = 4;
+    for (int s = 6; s <= 12; ++s) SampleAt(s, modules);
+    EXPECT_EQ(health.ReportAge(0, 12 * Second), 0);
+    EXPECT_EQ(health.ReportAge(1, 12 * Second + 500), 7);
+    EXPECT_EQ(health.ReportAge(2, 12 * Second), -1);
+    EXPECT_EQ(LateReportText(1), "");
+    EXPECT_EQ(LateReportText(7), "Last report 7 s ago");
+}
+
+TEST_F(LinkHealthTest, ChangesAreWhatTheOperatorMustKnowNotTheCounting) {
+    LinkHealthReport a;
+    a.up = true;
+    a.answering = a.inService = 2;
+    LinkHealthReport b = a;
+    b.cyclesPerSecond = 1.7;
+    b.downSeconds = 5;
+    EXPECT_FALSE(LinkHealthChanged(a, b));
+    for (auto change :
+         {+[](LinkHealthReport& r) { r.up = false; }, +[](LinkHealthReport& r) { r.answering = 1; },
+          +[](LinkHealthReport& r) { r.notWatched = 1; }, +[](LinkHealthReport& r) { r.reopens = 1; },
+          +[](LinkHealthReport& r) { r.badBlocks = 1; }}) {
+        LinkHealthReport c = a;
+        change(c);
+        EXPECT_TRUE(LinkHealthChanged(a, c));
+    }
+}
+
+}  // namespace
+}  // namespace kestal
