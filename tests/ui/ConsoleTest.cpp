@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
@@ -227,6 +228,15 @@ class ConsoleTest : public QObject {
         QTRY_COMPARE(view.PassCount(), passes + 1);
         QTest::qWait(50);
         QCOMPARE(view.PassCount(), passes + 1);
+    }
+
+    void theStatusBarShowsTheLinksHealth() {
+        QTemporaryDir dir;
+        WriteConfig(dir);
+        auto console = StartQuiet(dir);
+        QVERIFY(console);
+        console->Frame().OnTimer2();  // the link stays closed here
+        QVERIFY(console->Host().Window().statusBar()->currentMessage().startsWith("Link: down for "));
     }
 
     void renderedPanelPixels() {
