@@ -24,6 +24,14 @@ CommandLine ParseCommandLine(int argc, char** argv) {
             cl.link = argv[++i];
         } else if (arg.starts_with("--link=")) {
             cl.link = std::string(arg.substr(7));
+        } else if (arg == "--dir") {
+            if (i + 1 >= argc) {
+                cl.error = "option '--dir' needs an argument";
+                break;
+            }
+            cl.dir = argv[++i];
+        } else if (arg.starts_with("--dir=")) {
+            cl.dir = std::string(arg.substr(6));
         } else {
             cl.error = "unknown argument '" + std::string(arg) + "'";
             break;
@@ -38,16 +46,18 @@ void ApplyLinkChoice(const CommandLine& cl) {
 
 std::string UsageText(const char* program) {
     return std::string("Usage: ") + program +
-           " [--headless] [--link LINK]\n"
+           " [--headless] [--link LINK] [--dir DIR]\n"
            "Operator console of the RM 417 multi-zone radio-monitoring system.\n"
            "\n"
            "  --headless     run without a window: poll, detect, log and print events\n"
            "  --link LINK    how to reach the base station: usb (default), tty, tty:PATH,\n"
            "                 sim, sim:SCENARIO-FILE, unix:PATH (also from KESTAL_LINK)\n"
+           "  --dir DIR      keep current.cfg and protocol.dat in DIR, made when missing;\n"
+           "                 $XDG_DATA_HOME/kestal is the user's data folder, as the menu uses\n"
            "  --help         show this help and exit\n"
            "  --version      show the version and exit\n"
            "\n"
-           "current.cfg and protocol.dat are kept in the working directory.\n";
+           "Without --dir, current.cfg and protocol.dat are kept in the working directory.\n";
 }
 
 std::string VersionText() {

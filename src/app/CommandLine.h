@@ -11,6 +11,7 @@ struct CommandLine {
     bool help = false;
     bool version = false;
     std::string link;   // --link LINK, empty: KESTAL_LINK or usb
+    std::string dir;    // --dir DIR, empty: the working directory
     std::string error;  // set when the arguments do not parse
 };
 

@@ -4,12 +4,14 @@
 #include <signal.h>
 
 #include <cstdio>
-#include <filesystem>
+#include <ctime>
 #include <iostream>
+#include <string>
 #include <thread>
 #include <utility>
 
 #include "app/CMainFrame.h"
+#include "app/DataDirectory.h"
 #include "app/ShellForms.h"
 #include "monitor/NullCanvas.h"
 
@@ -49,6 +51,18 @@ std::string EventLine(const EventLogChange& change) {
     return line;
 }
 
+LinePriority PriorityOf(MessageIcon icon) {
+    switch (icon) {
+        case MessageIcon::Error:
+        case MessageIcon::Exclamation:  // the console's failure notices
+            return LinePriority::Error;
+        case MessageIcon::Warning:
+            return LinePriority::Warning;
+        default:
+            return LinePriority::Notice;
+    }
+}
+
 }  // namespace
 
 std::string ObservationLine(const Observation& observation) {
@@ -66,9 +80,13 @@ std::string ObservationLine(const Observation& observation) {
     return std::visit(Format{}, observation);
 }
 
+void HeadlessHost::Error(LinePriority priority, std::string_view text) {
+    err_ << FormatLine(errSink_, priority, text, std::time(nullptr)) << std::endl;
+}
+
 Answer HeadlessHost::MessageBox(std::string_view text, std::string_view caption, MessageButtons buttons,
-                                MessageIcon) {
-    err_ << caption << ": " << text << std::endl;
+                                MessageIcon icon) {
+    Error(PriorityOf(icon), std::string(caption) + ": " + std::string(text));
     return buttons == MessageButtons::Ok ? Answer::Ok : Answer::No;
 }
 
@@ -79,7 +97,7 @@ void HeadlessHost::StartTimers() {
             // The link-error dialog closes itself once polling runs again.
             if (linkErrorShown_ && LinkErrorResolved(frame_->LinkState())) {
                 linkErrorShown_ = false;
-                err_ << "Error!: the base station answers again" << std::endl;
+                Error(LinePriority::Notice, "Error!: the base station answers again");
                 frame_->OnLinkErrorDialogClosed(true);
             }
         },
@@ -99,7 +117,7 @@ void HeadlessHost::RequestRepaint(int module) {
 void HeadlessHost::ShowLinkErrorDialog() {
     linkErrorShown_ = true;
     const LinkErrorForm form = LoadLinkErrorForm();
-    err_ << form.caption << ": " << form.line1 << " " << form.line2 << std::endl;
+    Error(LinePriority::Error, form.caption + ": " + form.line1 + " " + form.line2);
 }
 
 void HeadlessHost::RequestClose() {
@@ -120,11 +138,19 @@ void HeadlessHost::Observe(const Observation& observation) {
         lastHealth_ = health->report;
         lastHealthAt_ = now;
     }
-    out_ << ObservationLine(observation) << std::endl;
+    out_ << FormatLine(outSink_, LinePriority::Info, ObservationLine(observation), std::time(nullptr))
+         << std::endl;
 }
 
 int RunHeadless(const CommandLine& commandLine) {
     ApplyLinkChoice(commandLine);
+    const DataDirectory data = PrepareDataDirectory(commandLine.dir);
+    if (!data.error.empty()) {
+        std::cerr << FormatLine(DetectLineSink(2), LinePriority::Error, "kestal: " + data.error,
+                                std::time(nullptr))
+                  << std::endl;
+        return 1;
+    }
 
     // SIGINT and SIGTERM are taken by a thread of their own; every other thread, the polling
     // worker included, starts with them blocked. A start in the background may have left them
@@ -139,6 +165,7 @@ int RunHeadless(const CommandLine& commandLine) {
 
     EventLoop loop;
     HeadlessHost host(loop, std::cout, std::cerr);
+    host.SetLineSinks(DetectLineSink(1), DetectLineSink(2));
     constexpr int ScreenHeight = 768;
     auto frame = std::make_unique<CMainFrame>(host, ScreenHeight);
     host.Attach(*frame);
@@ -153,7 +180,7 @@ int RunHeadless(const CommandLine& commandLine) {
 
     int status = 0;
     loop.Post([&] {
-        if (frame->OnCreate(std::filesystem::current_path().string()) != 0) {
+        if (frame->OnCreate(data.path) != 0) {
             status = 1;
             loop.Quit();
         }

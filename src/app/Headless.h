@@ -9,6 +9,7 @@
 
 #include "app/CommandLine.h"
 #include "app/EventLoop.h"
+#include "app/OutputLines.h"
 #include "app/QuietHost.h"
 
 namespace kestal {
@@ -21,6 +22,10 @@ class HeadlessHost : public QuietHost {
   public:
     HeadlessHost(EventLoop& loop, std::ostream& out, std::ostream& err) : loop_(loop), out_(out), err_(err) {}
     void Attach(CMainFrame& frame) { frame_ = &frame; }
+    void SetLineSinks(LineSink out, LineSink err) {
+        outSink_ = out;
+        errSink_ = err;
+    }
 
     Answer MessageBox(std::string_view text, std::string_view caption, MessageButtons buttons,
                       MessageIcon icon) override;
@@ -32,9 +37,13 @@ class HeadlessHost : public QuietHost {
     void Observe(const Observation& observation) override;
 
   private:
+    void Error(LinePriority priority, std::string_view text);
+
     EventLoop& loop_;
     std::ostream& out_;
     std::ostream& err_;
+    LineSink outSink_ = LineSink::Plain;
+    LineSink errSink_ = LineSink::Plain;
     CMainFrame* frame_ = nullptr;
     std::atomic<bool> repaintPending_[MaxModules]{};
     std::atomic<bool> closing_{false};

@@ -1,9 +1,11 @@
 // kestal: the operator console. "--headless" runs the same console without a window.
 #include <QApplication>
-#include <filesystem>
+#include <iostream>
 
 #include "app/CommandLine.h"
+#include "app/DataDirectory.h"
 #include "app/Headless.h"
+#include "ui/AppIcon.h"
 #include "ui/Console.h"
 #include "ui/SingleInstance.h"
 
@@ -17,6 +19,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestal"));
     QApplication::setQuitOnLastWindowClosed(false);  // the frame's close ends the loop
+    QApplication::setWindowIcon(kestal::AppIcon());
+    QApplication::setDesktopFileName(QStringLiteral("kestal"));  // the desktop's entry and icon
 
     kestal::SingleInstance instance;
     if (!instance.BecomePrimary()) return 0;  // the running console was asked to come forward
@@ -24,8 +28,11 @@ int main(int argc, char** argv) {
     kestal::Console console;
     QObject::connect(&instance, &kestal::SingleInstance::raiseRequested, &console.Host().Window(),
                      &kestal::MainWindow::BringForward);
-    std::error_code error;
-    const std::filesystem::path workingDir = std::filesystem::current_path(error);
-    if (!console.Start(workingDir.string())) return 1;
+    const kestal::DataDirectory data = kestal::PrepareDataDirectory(commandLine.dir);
+    if (!data.error.empty()) {
+        std::cerr << argv[0] << ": " << data.error << "\n";
+        return 1;
+    }
+    if (!console.Start(data.path)) return 1;
     return QApplication::exec();
 }
