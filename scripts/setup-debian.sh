@@ -11,6 +11,7 @@ packages=(
   libftdi1-dev libcanberra-dev sound-theme-freedesktop
   xvfb xauth x11-utils xdotool imagemagick trayer
   fonts-dejavu-core fonts-liberation
+  dpkg-dev file lintian appstream desktop-file-utils man-db librsvg2-bin systemd systemd-container
 )
 
 missing=()
