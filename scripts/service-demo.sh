@@ -20,6 +20,12 @@ fail() {
   exit 1
 }
 
+[ "$(id -u)" -eq 0 ] || fail "needs root"
+for tool in systemd-nspawn Xvfb openbox gtk-launch xdotool import; do
+  command -v "$tool" >/dev/null ||
+    fail "$tool missing (apt install systemd-container xvfb openbox libgtk-3-bin xdotool imagemagick)"
+done
+
 work=$(mktemp -d)
 nspawn_pid=
 leader=

@@ -255,6 +255,25 @@ TEST_F(Headless, ReachesTheStationThroughASerialDevice) {
     station.Wait(10s);
 }
 
+// As the desktop entry starts it: the files go to the user's data folder, made at the first start,
+// not to the working directory.
+TEST_F(Headless, KeepsItsFilesInTheDataFolderOfDir) {
+    const fs::path xdg = dir / "xdg";
+    ConsoleProcess console(KESTAL_BIN,
+                           {"--headless", "--link", "sim:" + Scenario(""), "--dir", "$XDG_DATA_HOME/kestal"},
+                           dir.string(), {"XDG_DATA_HOME=" + xdg.string()});
+    ASSERT_NE(console.WaitForLine("link: polling", StartTimeout), "") << console.ErrorOutput();
+    Stop(console);
+    EXPECT_EQ(fs::file_size(xdg / "kestal" / "current.cfg"), sizeof(SettingsBlock));
+    EXPECT_FALSE(fs::exists(dir / "current.cfg"));
+
+    ConsoleProcess blocked(
+        KESTAL_BIN, {"--headless", "--link", "sim", "--dir", (dir / "station.txt").string()}, dir.string());
+    EXPECT_EQ(blocked.Wait(10s), 1);
+    EXPECT_NE(blocked.ErrorOutput().find("cannot make the data folder"), std::string::npos)
+        << blocked.ErrorOutput();
+}
+
 TEST(HeadlessOptions, HelpVersionAndBadArguments) {
     const std::string cwd = fs::temp_directory_path().string();
     ConsoleProcess help(KESTAL_BIN, {"--help"}, cwd);
