@@ -115,6 +115,47 @@ TEST_F(FrameBuilding, RangeWalkSendsEnabledEntriesFromTheTopDown) {
     EXPECT_EQ(frame.flags, CMD_ADAPT);
 }
 
+// Range frames byte for byte: the only enabled entry goes out, then ordinary frames resume.
+struct RangeFrameCase {
+    const char* name;
+    int entry;  // 0-based table entry
+    ExcludedRange range;
+    Bytes wire;
+    int rangesLeft;
+};
+
+void PrintTo(const RangeFrameCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RangeFrames : public FrameBuilding, public ::testing::WithParamInterface<RangeFrameCase> {};
+
+TEST_P(RangeFrames, OnTheWire) {
+    const RangeFrameCase& c = GetParam();
+    s.excludedRange[c.entry] = c.range;
+    rangesToSend = 10;
+    EXPECT_EQ(Build(), FrameKind::Range);
+    EXPECT_EQ(Of(frame), c.wire);
+    EXPECT_EQ(rangesToSend, c.rangesLeft);
+    EXPECT_EQ(Build(), FrameKind::Ordinary);
+    EXPECT_EQ(rangesToSend, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RangeFrames,
+    ::testing::Values(
+        // 300-400 MHz gives bounds 416 and 598: byte 11 is 1 and counts in the checksum.
+        RangeFrameCase{"300-400 MHz in entry 10",
+                       9,
+                       {1, 300, 400},
+                       Bytes{0x02, 0x08, 0, 0, 0, 0, 0x24, 0x56, 0x02, 0, 0xA0, 0x01, 0x25},
+                       9},
+        RangeFrameCase{"the whole band in entry 1 alone",
+                       0,
+                       {1, 70, 1200},
+                       Bytes{0x02, 0x08, 0, 0, 0, 0, 0x24, 0x00, 0x08, 0, 0x00, 0x00, 0x34},
+                       0}));
+
 TEST_F(FrameBuilding, RangesWaitWhileDetecting) {
     s.excludedRange[0] = {1, 100, 200};
     rangesToSend = 10;
