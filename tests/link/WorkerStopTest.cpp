@@ -73,11 +73,14 @@ std::vector<std::uint8_t> Block(std::uint8_t index, std::uint8_t levelDc) {
 class WorkerReports : public ::testing::Test {
   protected:
     // Queues lead byte and blocks before the worker starts on an opened link, then waits for
-    // that one cycle to end (the next one fails for want of bytes).
-    void RunOneCycle(const std::vector<std::vector<std::uint8_t>>& blocks) {
+    // that one cycle to end (the next one fails for want of bytes). A late block arrives once
+    // the driver has been polled lateAfterPolls times.
+    void RunOneCycle(const std::vector<std::vector<std::uint8_t>>& blocks,
+                     const std::vector<std::uint8_t>& late = {}, unsigned lateAfterPolls = 0) {
         std::vector<std::uint8_t> bytes{0xA5};
         for (const auto& b : blocks) bytes.insert(bytes.end(), b.begin(), b.end());
         fake.queue(bytes.data(), static_cast<unsigned>(bytes.size()), 0);
+        if (!late.empty()) fake.queue(late.data(), static_cast<unsigned>(late.size()), lateAfterPolls);
         ASSERT_EQ(rig.link.OpenByDescription(StationDescription), 0u);
         LinkStateForTest::Set(rig.link.LinkState, LinkPolling);
         rig.StartWorker();
@@ -119,6 +122,30 @@ TEST_F(WorkerReports, AShortBlockFailsTheCycleWithNothingSentOrDecoded) {
     EXPECT_EQ(rig.Cycles(), 0);
     EXPECT_GE(fake.Counts().purgeCalls, 1u);
 }
+
+// Each block is awaited (N + 1) x 500 ms, polled every 20 ms: with four modules 125 polls, the
+// first of them the driver's third (the lead byte and block 0 were there at once).
+struct BlockWaitCase {
+    unsigned terminatorAfterPolls;
+    int goodCycles;
+};
+
+void PrintTo(const BlockWaitCase& c, std::ostream* os) {
+    *os << "terminator at poll " << c.terminatorAfterPolls;
+}
+
+class BlockWait : public WorkerReports, public ::testing::WithParamInterface<BlockWaitCase> {};
+
+TEST_P(BlockWait, LastsOneModuleMoreThanTheCount) {
+    ASSERT_EQ(rig.settings.moduleCount, 4);
+    RunOneCycle({Block(0, 10)}, Block(32, 0), GetParam().terminatorAfterPolls);
+    EXPECT_EQ(rig.Cycles(), GetParam().goodCycles);
+    EXPECT_EQ(fake.Counts().written, 13u * GetParam().goodCycles);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BlockWait,
+                         ::testing::Values(BlockWaitCase{3 + 125 - 1, 1},  // on the last poll
+                                           BlockWaitCase{3 + 125, 0}));    // one poll too late
 
 }  // namespace
 }  // namespace kestal
