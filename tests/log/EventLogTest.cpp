@@ -8,6 +8,7 @@
 
 #include "log/LogFile.h"
 #include "log/LogFixture.h"
+#include "support/FsyncFault.h"
 
 namespace kestal::testing {
 namespace {
@@ -204,22 +205,45 @@ TEST_F(EventLogTest, AFileThatExistsButCannotBeOpenedIsCountedByItsLength) {
     EXPECT_EQ(ReadAll(LogPath())[2].module, 2);
 }
 
-TEST_F(EventLogTest, AFailedAppendIsUndoneAndTheBufferKept) {
-    WriteAll(LogPath(), {MakeRecord(0, 10), MakeRecord(1, 20)});
-    ASSERT_EQ(log->CountEventLog(), 2u);
-    for (int i = 0; i < 5; ++i) log->QueueEventRecord(MakeRecord(10 + i, now + i));
-
-    // The disk fills up in the middle of the third new record.
+// The disk fills up in the middle of the third new record.
+bool FlushOntoAFullDisk(EventLog& log) {
     ::signal(SIGXFSZ, SIG_IGN);
     rlimit saved{};
     ::getrlimit(RLIMIT_FSIZE, &saved);
     rlimit small = saved;
     small.rlim_cur = 80 * 4 + 30;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool flushed = log->FlushEventLog();
+    EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool flushed = log.FlushEventLog();
     ::setrlimit(RLIMIT_FSIZE, &saved);
+    return flushed;
+}
 
-    EXPECT_FALSE(flushed);
+// Every byte was written, but the disk cannot say that they are on it.
+bool FlushWithAFailingSync(EventLog& log) {
+    test::FailNextFsyncs(1);
+    const bool flushed = log.FlushEventLog();
+    EXPECT_EQ(test::FsyncFailuresLeft(), 0) << "the flush never synced";
+    test::FailNextFsyncs(0);
+    return flushed;
+}
+
+struct FailedFlushCase {
+    const char* name;
+    bool (*flush)(EventLog&);
+};
+
+void PrintTo(const FailedFlushCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FailedFlush : public LogFixture, public ::testing::WithParamInterface<FailedFlushCase> {};
+
+TEST_P(FailedFlush, IsUndoneAndTheBufferKept) {
+    WriteAll(LogPath(), {MakeRecord(0, 10), MakeRecord(1, 20)});
+    ASSERT_EQ(log->CountEventLog(), 2u);
+    for (int i = 0; i < 5; ++i) log->QueueEventRecord(MakeRecord(10 + i, now + i));
+
+    EXPECT_FALSE(GetParam().flush(*log));
     EXPECT_EQ(FileSize(LogPath()), 160u);
     EXPECT_EQ(log->RecordCount(), 2u);
     EXPECT_EQ(log->PendingCount(), 5u);
@@ -228,6 +252,10 @@ TEST_F(EventLogTest, AFailedAppendIsUndoneAndTheBufferKept) {
     ASSERT_EQ(file.size(), 7u);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(file[2 + i].module, 10 + i);
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, FailedFlush,
+                         ::testing::Values(FailedFlushCase{"full disk", FlushOntoAFullDisk},
+                                           FailedFlushCase{"failing sync", FlushWithAFailingSync}));
 
 TEST_F(EventLogTest, TheBufferReachesTheFileWithinTheFlushPeriodWhateverTheWindowsDo) {
     EXPECT_FALSE(log->FlushIfDue());  // nothing buffered

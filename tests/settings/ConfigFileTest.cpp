@@ -14,6 +14,7 @@
 
 #include "settings/ConfigFile.h"
 #include "settings/FactorySettings.h"
+#include "support/FsyncFault.h"
 
 namespace kestal {
 namespace {
@@ -164,24 +165,51 @@ TEST_F(ConfigFile, WriteRefreshesTheWindowRectanglesFirst) {
     EXPECT_EQ(s.mainWindowRect, (Rect{10, 20, 30, 40}));
 }
 
-TEST_F(ConfigFile, AFailedWriteLeavesTheOldFileIntact) {
-    WriteRaw(Bytes(live));
-    // A file-size limit makes the write fail part-way, as a full disk would.
+// A file-size limit makes the write fail part-way, as a full disk would.
+bool WriteOntoAFullDisk(const std::string& path, SettingsBlock& s) {
     ::signal(SIGXFSZ, SIG_IGN);
     rlimit saved{};
     ::getrlimit(RLIMIT_FSIZE, &saved);
     rlimit small = saved;
     small.rlim_cur = 1000;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool written = WriteSettingsFile(path, stored);
+    EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = WriteSettingsFile(path, s);
     ::setrlimit(RLIMIT_FSIZE, &saved);
+    return written;
+}
 
-    EXPECT_FALSE(written);
+// Every byte was written, but the disk cannot say that they are on it.
+bool WriteWithAFailingSync(const std::string& path, SettingsBlock& s) {
+    test::FailNextFsyncs(1);
+    const bool written = WriteSettingsFile(path, s);
+    EXPECT_EQ(test::FsyncFailuresLeft(), 0) << "the save never synced";
+    test::FailNextFsyncs(0);
+    return written;
+}
+
+struct FailedWriteCase {
+    const char* name;
+    bool (*write)(const std::string&, SettingsBlock&);
+};
+
+void PrintTo(const FailedWriteCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+struct FailedWrite : ConfigFile, ::testing::WithParamInterface<FailedWriteCase> {};
+
+TEST_P(FailedWrite, LeavesTheOldFileIntact) {
+    WriteRaw(Bytes(live));
+    EXPECT_FALSE(GetParam().write(path, stored));
     SettingsBlock s{};
     ASSERT_TRUE(ReadSettingsFile(path, s));
     EXPECT_EQ(std::memcmp(&s, &live, sizeof s), 0);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, FailedWrite,
+                         ::testing::Values(FailedWriteCase{"full disk", WriteOntoAFullDisk},
+                                           FailedWriteCase{"failing sync", WriteWithAFailingSync}));
 
 TEST(SettingsFileName, AppendsTheExtensionUnlessTheNameEndsInCfg) {
     const std::pair<const char*, const char*> cases[] = {
