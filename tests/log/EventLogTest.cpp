@@ -191,6 +191,27 @@ TEST_F(EventLogTest, RecordsTheCountMissedAreKeptAndOurRecordsGoBehindThem) {
     EXPECT_EQ(file[4].duration, 45);
 }
 
+TEST_F(EventLogTest, ARecordFlushedBeforeAnotherWriterAppendedNeverClosesIntoTheirs) {
+    const RecordIndex ours = log->QueueEventRecord(MakeRecord(5, now));
+    ASSERT_TRUE(log->FlushEventLog());
+    auto file = ReadAll(LogPath());
+    file.push_back(MakeRecord(0, 10));
+    file.push_back(MakeRecord(1, 20));
+    WriteAll(LogPath(), file);  // behind our back
+    const RecordIndex later = log->QueueEventRecord(MakeRecord(6, now));
+    ASSERT_TRUE(log->FlushEventLog());
+
+    now += 60;
+    EXPECT_FALSE(log->CloseEventRecord(ours));  // the file is no longer what we counted
+    EXPECT_TRUE(log->CloseEventRecord(later));
+    file = ReadAll(LogPath());
+    ASSERT_EQ(file.size(), 4u);
+    EXPECT_EQ(file[1].duration, 0);
+    EXPECT_EQ(file[2].duration, 0);
+    EXPECT_EQ(file[3].module, 6);
+    EXPECT_EQ(file[3].duration, 45);
+}
+
 TEST_F(EventLogTest, AFileThatExistsButCannotBeOpenedIsCountedByItsLength) {
     WriteAll(LogPath(), {MakeRecord(0, 10), MakeRecord(1, 20)});
     EXPECT_EQ(RecordCountBySize(LogPath()), 2);
