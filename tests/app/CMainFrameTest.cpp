@@ -5,12 +5,17 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "app/CMainFrame.h"
 #include "app/TestHost.h"
 #include "link/CFTDI.h"
+#include "log/EventRecord.h"
 #include "monitor/CDlgKestal.h"
+#include "monitor/NullCanvas.h"
 #include "settings/ConfigFile.h"
 
 namespace kestal {
@@ -168,28 +173,66 @@ TEST_F(Frame, LoadAndSaveSettings) {
     EXPECT_EQ(S().moduleCount, 9);
 }
 
-TEST_F(Frame, AdaptationEndsByItselfOnceEveryAdaptingModuleIsComplete) {
+TEST_F(Frame, AdaptationEndsByItselfOnceEveryAdaptingModuleIsCompleteIfAllowed) {
     frame->CreatePanels();
-    S().adaptTrack[0] = {4500, 200, 1, 1};
-    S().adaptTrack[1] = {3000, 0, 0, 0};  // keeps changing: takes no part
-    frame->OnTimer2();
-    EXPECT_EQ(S().modeFlags, ModeDetecting);
-    EXPECT_TRUE(frame->IsCommandChecked(ID_DETECTING));
+    for (const auto& [autoDetect, mode] : {std::pair{1, ModeDetecting}, std::pair{0, ModeAdaptation}}) {
+        S().modeFlags = ModeAdaptation;
+        S().autoDetect = autoDetect;
+        S().adaptTrack[0] = {4500, 200, 1, 1};
+        S().adaptTrack[1] = {3000, 0, 0, 0};  // keeps changing: takes no part
+        frame->OnTimer2();
+        EXPECT_EQ(S().modeFlags, mode) << "autoDetect " << autoDetect;
+        EXPECT_EQ(frame->IsCommandChecked(ID_DETECTING), mode == ModeDetecting)
+            << "autoDetect " << autoDetect;
+    }
 }
 
-TEST_F(Frame, TooHighALevelIsAskedAboutOnceAfterFiveSeconds) {
+TEST_F(Frame, StartingAnAdaptationSendsTheExcludedRangesAgainFromRange10) {
+    frame->CreatePanels();
+    S().excludedRange[0] = {1, 300, 400};
+    frame->OnCommand(ID_DETECTING);
+    frame->OnCommand(ID_ADAPTATION);
+    EXPECT_EQ(frame->RangesToSend(), 0);  // the ranges are not in use
+    S().excludeRangesOn = 1;
+    frame->OnCommand(ID_DETECTING);
+    frame->OnCommand(ID_ADAPTATION);
+    EXPECT_EQ(frame->RangesToSend(), 10);
+}
+
+// The too-high-level question: five seconds after start, then off after No, and five seconds
+// after the clearing that Yes starts.
+struct HighLevelCase {
+    Answer answer;
+    std::vector<int> askedOnTicks;
+    int mode;
+};
+
+void PrintTo(const HighLevelCase& c, std::ostream* os) {
+    *os << (c.answer == Answer::Yes ? "Yes" : "No");
+}
+
+struct HighLevelQuestion : Frame, ::testing::WithParamInterface<HighLevelCase> {};
+
+TEST_P(HighLevelQuestion, IsAskedAgainOnlyAfterYes) {
+    constexpr std::string_view question =
+        "Too high level spectrum. You need performe erase all the data of the adaptation. Do it?";
     frame->CreatePanels();
     Report(1, [](ReportValues& v) { v.fillFraction = 39401; });
-    for (int tick = 0; tick < 4; ++tick) frame->OnTimer2();
-    EXPECT_EQ(host.Boxes().size(), 1u);  // only the driver's message so far
-    frame->OnTimer2();
-    ASSERT_EQ(host.Boxes().size(), 2u);
-    EXPECT_EQ(host.Boxes()[1].text,
-              "Too high level spectrum. You need performe erase all the data of the adaptation. Do it?");
-    for (int tick = 0; tick < 20; ++tick) frame->OnTimer2();
-    EXPECT_EQ(host.Boxes().size(), 2u);  // after No, never again in this run
-    EXPECT_EQ(S().modeFlags, ModeAdaptation);
+    host.questionAnswer = GetParam().answer;
+    std::vector<int> asked;
+    for (int tick = 1; tick <= 16; ++tick) {
+        const std::size_t before = host.Boxes().size();
+        frame->OnTimer2();
+        const auto boxes = host.Boxes();
+        if (boxes.size() > before && boxes.back().text == question) asked.push_back(tick);
+    }
+    EXPECT_EQ(asked, GetParam().askedOnTicks);
+    EXPECT_EQ(S().modeFlags, GetParam().mode);
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, HighLevelQuestion,
+                         ::testing::Values(HighLevelCase{Answer::No, {5}, ModeAdaptation},
+                                           HighLevelCase{Answer::Yes, {5, 10, 15}, ModeClearAdaptation}));
 
 TEST_F(Frame, TrayPictureFollowsTheModules) {
     frame->CreatePanels();
@@ -230,6 +273,26 @@ TEST_F(Frame, StartUpWithTheFirstRunDialogAndShutdownThatSavesIt) {
     EXPECT_EQ(again->Settings().scanRequest, 0);
     EXPECT_EQ(again->Settings().spectrumView, 0);
     again->OnClose();
+}
+
+TEST_F(Frame, ShutdownWritesTheEventsStillBufferedToTheLog) {
+    ASSERT_EQ(frame->OnCreate(dir.string()), 0);
+    // Module 1 has gone silent: its NoConnect event opens in this pass and waits in the buffer.
+    Report(0, [](ReportValues& v) {
+        v.goodReports = 5;
+        v.missedReports = 20;
+    });
+    NullCanvas canvas;
+    frame->PaintPanel(0, canvas);
+    ASSERT_FALSE(fs::exists(dir / "protocol.dat"));
+    frame->OnClose();
+
+    std::ifstream in(dir / "protocol.dat", std::ios::binary);
+    EventRecord record{};
+    ASSERT_TRUE(in.read(reinterpret_cast<char*>(&record), sizeof record)) << "nothing reached the log";
+    EXPECT_EQ(record.module, 0);
+    EXPECT_EQ(record.alarmKinds[NoConnect], 1u);
+    EXPECT_EQ(record.duration, 0);  // still open: the next start marks it closed
 }
 
 }  // namespace
