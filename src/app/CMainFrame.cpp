@@ -14,9 +14,11 @@
 #include "monitor/CDlgKestal.h"
 #include "monitor/MainView.h"
 #include "monitor/PanelSet.h"
+#include "monitor/SpectrumSettings.h"
 #include "monitor/UpdatePanel.h"
 #include "settings/ConfigFile.h"
 #include "settings/FactorySettings.h"
+#include "settings/ModuleName.h"
 #include "settings/SharedSettings.h"
 
 namespace kestal {
@@ -234,7 +236,6 @@ bool CMainFrame::IsCommandEnabled(int id) const {
         case ID_RESET_ALARMS:
             return SharedSettings(s).spectrumView().load() == 0 && s.autoResetAlarm == 0;
         // Their dialogs are not part of the console yet.
-        case ID_DISPLAY_SETTINGS:
         case ID_LOG_WINDOW_1:
         case ID_LOG_WINDOW_2:
             return false;
@@ -301,6 +302,9 @@ void CMainFrame::OnCommand(int id) {
         case ID_SPECTRUM_DISPLAY:
             ShowSpectrumView();
             break;
+        case ID_DISPLAY_SETTINGS:
+            OpenDisplaySettings();
+            break;
         case ID_RESET_ALARMS:
             ResetAlarms();
             break;
@@ -316,8 +320,8 @@ void CMainFrame::OnCommand(int id) {
 
 std::string CMainFrame::PanelTitle(int module) const {
     char title[64];
-    std::snprintf(title, sizeof title, "%d %s", module + 1, settings_.moduleName[module]);
-    return title;
+    std::snprintf(title, sizeof title, "%d ", module + 1);
+    return title + ModuleNameText(settings_, module);
 }
 
 void CMainFrame::CreatePanels() {
@@ -345,6 +349,7 @@ void CMainFrame::PaintPanel(int module, Canvas& canvas) {
     if (!panel) return;
     PassContext context{settings_, alarmList_,       alarmListAdds_,
                         *log_,     blinkPhase_ != 0, [this](int m) { OnPanelOK(m); }};
+    context.subtraction = &subtraction_;
     UpdatePanel(*panel, context, canvas);
 }
 
@@ -472,6 +477,7 @@ void CMainFrame::ShowStandardView() {
     SharedSettings(settings_).spectrumView().store(0);
     DestroyPanels();
     CreatePanels();
+    if (spectrumDialog_) host_.HideSpectrumDialog();
 }
 
 void CMainFrame::ShowSpectrumView() {

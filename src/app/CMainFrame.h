@@ -19,6 +19,7 @@
 #include "link/ReportDecoder.h"
 #include "monitor/Canvas.h"
 #include "monitor/MainView.h"
+#include "monitor/SpectrumDisplay.h"
 #include "settings/SettingsBlock.h"
 
 namespace kestal {
@@ -28,6 +29,7 @@ class CDlgKestal;
 class EventLog;
 class LinkSupervision;
 class PanelSet;
+class SpectrumSettings;
 struct EventLogChange;
 
 class CMainFrame {
@@ -62,6 +64,9 @@ class CMainFrame {
     void OnPanelCancel(int module);               // Escape: hidden, still in service
     void OnPanelClick(int module);                // left or right button: alarm state cleared
     void OnPanelMouseMove(int module, int x);
+    // Right button: the alarm state is cleared, then the panel's pop-up menu runs.
+    void OnPanelRightButton(int module, int x, int y);
+    void OnPanelCommand(int module, int id);
     std::string PanelTitle(int module) const;
 
     // The main view behind the panels.
@@ -96,10 +101,15 @@ class CMainFrame {
     void RequestCorrectionTable();  // the service menu's "Запрос корректирующей ЧХ"
     std::int32_t RangesToSend() const { return rangesToSend_.load(); }
     const CorrectionState& Correction() const { return correction_; }
+    void OpenDisplaySettings();
+    void RenamePanel(int module);
 
     SettingsBlock& Settings() { return settings_; }
     const SettingsBlock& Settings() const { return settings_; }
     CDlgKestal* Panel(int module);
+    // The rules of the spectrum settings window; none until it was first opened.
+    SpectrumSettings* SpectrumDialog() { return spectrumDialog_.get(); }
+    SpectrumSubtraction& Subtraction() { return subtraction_; }
     const std::string& ConfigPath() const { return configPath_; }
     const std::string& LogPath() const { return logPath_; }
     int TrayIcon() const { return trayIcon_; }
@@ -127,6 +137,8 @@ class CMainFrame {
     std::uint32_t alarmListAdds_ = 0;
     std::atomic<std::int32_t> rangesToSend_{0};
     CorrectionState correction_;
+    SpectrumSubtraction subtraction_;
+    std::unique_ptr<SpectrumSettings> spectrumDialog_;
     LinkDiagnostics diagnostics_;
     std::atomic<std::int32_t> beepCycles_{0};
 

@@ -17,6 +17,10 @@
 
 namespace kestal {
 
+struct NameForm;
+struct DisplayOptionsForm;
+struct PanelPopup;
+
 // What the first-run dialog shows and returns.
 struct FirstRunChoice {
     int selectedEntry = -1;  // list entry: 0 is "2" ... 30 is "32"; -1 none
@@ -64,6 +68,14 @@ class HostPort : public LinkPort {
     virtual bool RunExcludedRangesDialog(ExcludedRangesForm& form) = 0;
     virtual bool RunServiceMenuDialog(ServiceMenuForm& form) = 0;
     virtual bool RunAdditionalSettingsDialog(AdditionalSettingsForm& form) = 0;
+    // The panels' modal dialogs: "Enter name" and "Display".
+    virtual bool RunNameDialog(NameForm& form) = 0;
+    virtual bool RunDisplayOptionsDialog(DisplayOptionsForm& form) = 0;
+    // The modeless "Spectrum settings" (its rules: CMainFrame::SpectrumDialog()).
+    virtual void ShowSpectrumDialog() = 0;
+    virtual void HideSpectrumDialog() = 0;
+    // A panel's pop-up menu at a point of its client area; the command chosen, 0 for none.
+    virtual int TrackPanelMenu(int module, int x, int y, const PanelPopup& popup) = 0;
     // The Open or Save As dialog with the filter "CFG files (*.cfg)"; none when cancelled.
     virtual std::optional<std::string> ChooseSettingsFile(bool save) = 0;
 

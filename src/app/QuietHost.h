@@ -32,6 +32,11 @@ class QuietHost : public HostPort {
     bool RunExcludedRangesDialog(ExcludedRangesForm&) override { return false; }
     bool RunServiceMenuDialog(ServiceMenuForm&) override { return false; }
     bool RunAdditionalSettingsDialog(AdditionalSettingsForm&) override { return false; }
+    bool RunNameDialog(NameForm&) override { return false; }
+    bool RunDisplayOptionsDialog(DisplayOptionsForm&) override { return false; }
+    void ShowSpectrumDialog() override {}
+    void HideSpectrumDialog() override {}
+    int TrackPanelMenu(int, int, int, const PanelPopup&) override { return 0; }
     std::optional<std::string> ChooseSettingsFile(bool) override { return std::nullopt; }
     bool AddTrayIcon() override { return false; }
     void SetTrayIcon(int) override {}

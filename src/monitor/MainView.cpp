@@ -4,6 +4,7 @@
 
 #include "link/Units.h"
 #include "monitor/ModuleState.h"
+#include "settings/ModuleName.h"
 #include "settings/SharedSettings.h"
 
 namespace kestal {
@@ -35,8 +36,7 @@ void DrawLiveLogRecord(Canvas& canvas, const MainViewData& data, std::uint32_t i
     const EventRecord& r = data.pendingRecords[i];
     const auto kind = [&](AlarmKind k) { return r.alarmKinds[k] != 0; };
     canvas.TextOut(0, y, Format("%u", data.logRecordCount + i + 1));
-    const char* name = r.module < MaxModules ? data.settings.moduleName[r.module] : "";
-    canvas.TextOut(40, y, Format("%d ", r.module + 1) + name);
+    canvas.TextOut(40, y, Format("%d ", r.module + 1) + ModuleNameText(data.settings, r.module));
     RedText(canvas, kind(DetectorDc), 590, y, Format("%.1fdB", r.levelDc * 0.25));
     RedText(canvas, kind(DetectorAc), 640, y, Format("%.1fdB", r.levelAc * 0.25));
     if (kind(Scanner)) {

@@ -54,7 +54,11 @@ void UpdatePanel(CDlgKestal& panel, const PassContext& c, Canvas& canvas) {
     const bool spectrumView = s.spectrumView != 0;
     const bool draw = !spectrumView;
     st.persistLimit = spectrumView ? PersistLimitSpectrum : PersistLimitStandard;
-    if (spectrumView && SettleSpectrum(st, s)) return;
+    if (spectrumView) {
+        if (SettleSpectrum(st, s)) return;
+        std::int32_t off = SubtractOff;
+        DrawSpectrum(canvas, st, s, c.subtraction ? c.subtraction->mode[m] : off);
+    }
 
     const MeterValues meters = ComputeMeterValues(st, s);
     if (draw) {

@@ -8,6 +8,7 @@
 #include "log/EventLog.h"
 #include "monitor/CDlgKestal.h"
 #include "monitor/Canvas.h"
+#include "monitor/SpectrumDisplay.h"
 #include "monitor/StandardDisplay.h"
 #include "settings/SettingsBlock.h"
 
@@ -26,6 +27,8 @@ struct PassContext {
     // The panel's OnOK: out of service and hidden (a module lost for 35 cycles with autoOffline).
     std::function<void(int module)> onOK;
     Pen framePen = FramePen;
+    // The background subtraction of the spectrum display; none: off.
+    SpectrumSubtraction* subtraction = nullptr;
 };
 
 // Window thread, on every repaint of a panel. Takes over the latest report first.

@@ -62,8 +62,12 @@ void PanelView::keyPressEvent(QKeyEvent* event) {
 
 void PanelView::mousePressEvent(QMouseEvent* event) {
     CMainFrame* frame = slot_.frame;
-    if (frame && (event->button() == Qt::LeftButton || event->button() == Qt::RightButton))
-        frame->OnPanelClick(module_);
+    if (frame && event->button() == Qt::LeftButton) frame->OnPanelClick(module_);
+    if (frame && event->button() == Qt::RightButton) {
+        const QPoint p = event->position().toPoint();
+        frame->OnPanelRightButton(module_, p.x(), p.y());
+        return;
+    }
     QWidget::mousePressEvent(event);
 }
 
@@ -84,7 +88,7 @@ void PanelWindow::SetSpectrumLayout(bool spectrum) {
     spectrum_ = spectrum;
     const bool wasVisible = isVisible();
     if (spectrum) {
-        setWindowFlags(PanelFlags | Qt::MSWindowsFixedSizeDialogHint);
+        setWindowFlags(PanelFlags);  // a fixed-size hint would bring in the window icon and close box
         setFixedSize(SpectrumPanelSize);
     } else {
         setWindowFlags(PanelFlags);

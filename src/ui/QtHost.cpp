@@ -10,13 +10,17 @@
 #include "app/CMainFrame.h"
 #include "ui/CAboutDlg.h"
 #include "ui/CDlgFirst.h"
+#include "ui/CDlgName.h"
 #include "ui/CDlgProc.h"
 #include "ui/CDlgProc1.h"
 #include "ui/CDlgService.h"
 #include "ui/CDlgSet.h"
 #include "ui/CDlgSettingsReject.h"
 #include "ui/CDlgSevice1.h"
+#include "ui/CDlgSpectrum.h"
+#include "ui/CDlgStandart.h"
 #include "ui/MessageBoxes.h"
+#include "ui/PanelPopupMenu.h"
 #include "ui/SettingsFileDialog.h"
 
 namespace kestal {
@@ -121,6 +125,7 @@ void QtHost::OnWindowClosing() {
     if (CMainFrame* frame = slot_.frame) frame->OnClose();
     slot_.frame = nullptr;
     if (linkErrorDialog_) linkErrorDialog_->hide();
+    if (spectrumDialog_) spectrumDialog_->hide();
     QMetaObject::invokeMethod(
         qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
 }
@@ -315,6 +320,46 @@ bool QtHost::RunAdditionalSettingsDialog(AdditionalSettingsForm& form) {
     if (dialog.exec() != QDialog::Accepted) return false;
     form = dialog.Form();
     return true;
+}
+
+bool QtHost::RunNameDialog(NameForm& form) {
+    CDlgName dialog(form, window_.get());
+    if (dialog.exec() != QDialog::Accepted) return false;
+    form = dialog.Form();
+    return true;
+}
+
+bool QtHost::RunDisplayOptionsDialog(DisplayOptionsForm& form) {
+    CDlgStandart dialog(form, window_.get());
+    if (dialog.exec() != QDialog::Accepted) return false;
+    form = dialog.Form();
+    return true;
+}
+
+void QtHost::ShowSpectrumDialog() {
+    if (!spectrumDialog_)
+        spectrumDialog_ = new CDlgSpectrum(
+            [this] { return slot_.frame ? slot_.frame->SpectrumDialog() : nullptr; }, window_.get());
+    spectrumDialog_->show();
+    spectrumDialog_->raise();
+    spectrumDialog_->activateWindow();
+}
+
+CDlgSpectrum* QtHost::SpectrumDialog() const {
+    return spectrumDialog_.data();
+}
+
+void QtHost::HideSpectrumDialog() {
+    if (spectrumDialog_) spectrumDialog_->hide();
+}
+
+int QtHost::TrackPanelMenu(int module, int x, int y, const PanelPopup& popup) {
+    PanelWindow* panel = Panel(module);
+    if (!panel) return 0;
+    QMenu menu(&panel->View());
+    FillPanelMenu(menu, popup);
+    const QAction* chosen = menu.exec(panel->View().mapToGlobal(QPoint(x, y)));
+    return chosen ? chosen->data().toInt() : 0;
 }
 
 std::optional<std::string> QtHost::ChooseSettingsFile(bool save) {

@@ -23,6 +23,7 @@
 namespace kestal {
 
 class CDlgProc1;
+class CDlgSpectrum;
 
 class QtHost final : public QObject, public HostPort {
     Q_OBJECT
@@ -73,6 +74,12 @@ class QtHost final : public QObject, public HostPort {
     bool RunExcludedRangesDialog(ExcludedRangesForm& form) override;
     bool RunServiceMenuDialog(ServiceMenuForm& form) override;
     bool RunAdditionalSettingsDialog(AdditionalSettingsForm& form) override;
+    bool RunNameDialog(NameForm& form) override;
+    bool RunDisplayOptionsDialog(DisplayOptionsForm& form) override;
+    void ShowSpectrumDialog() override;
+    void HideSpectrumDialog() override;
+    int TrackPanelMenu(int module, int x, int y, const PanelPopup& popup) override;
+    CDlgSpectrum* SpectrumDialog() const;  // null until first shown
     std::optional<std::string> ChooseSettingsFile(bool save) override;
     bool AddTrayIcon() override;
     void SetTrayIcon(int icon) override;
@@ -102,6 +109,7 @@ class QtHost final : public QObject, public HostPort {
     QTimer timer2_;
     AlarmSound sound_;
     QPointer<CDlgProc1> linkErrorDialog_;
+    QPointer<CDlgSpectrum> spectrumDialog_;
 
     // Until the window is first drawn, the window system may still move it (frame margins, the
     // window manager's placement): the panels keep the screen places they were given meanwhile.

@@ -251,9 +251,9 @@ TEST_F(StandardDisplay, TheRedEventBoxBlinksWhileEventsAreOpen) {
         Pass();
         EXPECT_TRUE(canvas.Fills(colors::Red).empty()) << pass;
     }
-    Pass();
-    EXPECT_EQ(canvas.Fills(colors::Red), (std::vector<Box>{{513, 2, 560, 16}}));
-    EXPECT_TRUE(canvas.Outlines().empty()) << "the standard display is not drawn";
+    Pass();  // the strip's margin mark, then the box in the strip
+    EXPECT_EQ(canvas.Fills(colors::Red), (std::vector<Box>{{528, 264, 544, 269}, {513, 2, 560, 16}}));
+    EXPECT_EQ(canvas.Outlines(), (std::vector<Box>{{513, 14, 560, 84}})) << "only the level strip";
     EXPECT_EQ(St().persistLimit, 9);
 }
 
