@@ -10,6 +10,9 @@
 
 #include "app/QuietHost.h"
 #include "link/RecordingLinkPort.h"
+#include "monitor/DisplayOptionsForm.h"
+#include "monitor/NameForm.h"
+#include "monitor/PanelMenu.h"
 #include "settings/SettingsBlock.h"
 
 namespace kestal::test {
@@ -60,6 +63,28 @@ class TestHost : public RecordingLinkPort<QuietHost> {
         return true;
     }
     std::optional<std::string> ChooseSettingsFile(bool) override { return chosenFile; }
+    void SetPanelTitle(int module, const std::string& title) override { titles[module] = title; }
+
+    // The panels' dialogs and menu: what they were shown, and what the operator answers.
+    bool RunNameDialog(NameForm& form) override {
+        nameShown = form;
+        if (!nameAnswer) return false;
+        form = *nameAnswer;
+        return true;
+    }
+    bool RunDisplayOptionsDialog(DisplayOptionsForm& form) override {
+        displayOptionsShown = form;
+        if (!displayOptionsAnswer) return false;
+        form = *displayOptionsAnswer;
+        return true;
+    }
+    void ShowSpectrumDialog() override { ++spectrumDialogShows; }
+    void HideSpectrumDialog() override { ++spectrumDialogHides; }
+    int TrackPanelMenu(int module, int, int, const PanelPopup& popup) override {
+        menuModule = module;
+        menuShown = popup;
+        return menuAnswer;
+    }
     void SetTrayIcon(int icon) override { trayIcon = icon; }
 
     // Window thread: what the window system answers, and what it was last told.
@@ -74,6 +99,13 @@ class TestHost : public RecordingLinkPort<QuietHost> {
     };
     Placement placed[MaxModules]{};
     int trayIcon = 0;
+    std::string titles[MaxModules];
+    std::optional<NameForm> nameShown, nameAnswer;  // none: Cancel
+    std::optional<DisplayOptionsForm> displayOptionsShown, displayOptionsAnswer;
+    int spectrumDialogShows = 0, spectrumDialogHides = 0;
+    int menuModule = -1;
+    std::optional<PanelPopup> menuShown;
+    int menuAnswer = 0;  // the command chosen; 0: none
 
   private:
     std::mutex lock_;
