@@ -145,7 +145,8 @@ void DrawSpectrum(Canvas& canvas, ModuleState& st, const SettingsBlock& s, std::
     const int margin = SpectrumLeftMargin(span, s.spectrumStart);
     const std::int32_t mode = subtractMode;
 
-    if (s.showDynamicTemplate) DrawTemplate(canvas, st.dynamicTemplate, span, gain, margin, DynamicTemplatePen);
+    if (s.showDynamicTemplate)
+        DrawTemplate(canvas, st.dynamicTemplate, span, gain, margin, DynamicTemplatePen);
     if (s.showMainTemplate) DrawTemplate(canvas, st.mainTemplate, span, gain, margin, MainTemplatePen);
     canvas.MoveTo(margin, SpectrumAxisY);
     canvas.LineTo(SpectrumAxisRight, SpectrumAxisY);

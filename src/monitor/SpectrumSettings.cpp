@@ -148,8 +148,8 @@ SpectrumDialogResult SpectrumSettings::ApplyRange() {
     const double startMHz = FieldNumber(data.startText);
     const double endMHz = FieldNumber(data.endText);
     // Below the band the code would be negative: refused like a frequency above it.
-    const bool outside = startMHz > BandTopMHz() || endMHz > BandTopMHz() || startMHz < CodeToMHz(0) ||
-                         endMHz < CodeToMHz(0);
+    const bool outside =
+        startMHz > BandTopMHz() || endMHz > BandTopMHz() || startMHz < CodeToMHz(0) || endMHz < CodeToMHz(0);
     if (outside || endMHz < startMHz) {
         result.notices.push_back(IncorrectFrequencyError);
         RecalculateInto(false, result);

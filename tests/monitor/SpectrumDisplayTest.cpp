@@ -225,7 +225,8 @@ TEST_F(SpectrumPass, TemplatesAreStepLinesSampledBySpan) {
 
 TEST_F(SpectrumPass, SamplingTable) {
     const std::pair<int, TemplateSampling> cases[] = {
-        {1, {5, 32}}, {2, {5, 16}}, {4, {5, 8}}, {8, {5, 4}}, {16, {4, 2}}, {32, {0, 1}}, {64, {0, 1}}, {128, {0, 1}},
+        {1, {5, 32}}, {2, {5, 16}}, {4, {5, 8}},  {8, {5, 4}},
+        {16, {4, 2}}, {32, {0, 1}}, {64, {0, 1}}, {128, {0, 1}},
     };
     for (const auto& [span, sampling] : cases) {
         EXPECT_EQ(SamplingForSpan(span).firstByte, sampling.firstByte) << span;
@@ -237,8 +238,7 @@ TEST_F(SpectrumPass, ReadoutAndFrequencyLabels) {
     Report([](ReportValues& v) { v.spectrum[300] = 95; });  // 25 dB
     St().cursorX = 300;
     SettledPass();
-    EXPECT_EQ(TextAt(0, 0),
-              "Peak level=25.0dB at 732.1MHz   cursor=25.0dB at 732.1MHz   pixel=2.21MHz");
+    EXPECT_EQ(TextAt(0, 0), "Peak level=25.0dB at 732.1MHz   cursor=25.0dB at 732.1MHz   pixel=2.21MHz");
     EXPECT_EQ(TextAt(0, ClientHeight - 14), "70.0MHz");
     EXPECT_EQ(TextAt(226, ClientHeight - 14), "635.0MHz");
     EXPECT_EQ(TextAt(422, ClientHeight - 14), "1200.0MHz");
@@ -269,11 +269,9 @@ TEST_F(SpectrumPass, CursorFrequencyAndTheCursorRightOfTheLastPoint) {
     };
     // The average stops 3 below p x 256, so the levels read one code low: 37, 189 and 29.
     const CursorCase cases[] = {
-        {100, "cursor=9.7dB at 76.9MHz"},
-        {511, "cursor=49.7dB at 105.2MHz"},
+        {100, "cursor=9.7dB at 76.9MHz"},   {511, "cursor=49.7dB at 105.2MHz"},
         {512, "cursor=49.7dB at 105.2MHz"},  // the strip: still point 511
-        {565, "cursor=49.7dB at 105.2MHz"},
-        {-3, "cursor=7.6dB at 70.0MHz"},
+        {565, "cursor=49.7dB at 105.2MHz"}, {-3, "cursor=7.6dB at 70.0MHz"},
     };
     for (int i = 0; i < 49; ++i) Pass();  // settled and averaged up to the levels
     for (const CursorCase& c : cases) {
@@ -311,7 +309,8 @@ TEST_F(SpectrumPass, LevelStripAndEventCount) {
         EXPECT_EQ(canvas.Fills(colors::Blue), std::vector<Box>{c.blue}) << c.dc;
         EXPECT_EQ(canvas.Fills(colors::Black), std::vector<Box>{c.black}) << c.ac;
         const int redTop = 272 - 8 * (c.gain ? 4 : 1);
-        const std::vector<Box> red = c.red ? std::vector<Box>{{528, redTop, 544, redTop + 5}} : std::vector<Box>{};
+        const std::vector<Box> red =
+            c.red ? std::vector<Box>{{528, redTop, 544, redTop + 5}} : std::vector<Box>{};
         EXPECT_EQ(canvas.Fills(colors::Red), red);
         EXPECT_EQ(TextAt(522, 0), c.count);
     }
