@@ -6,10 +6,10 @@
 #include <cstdlib>
 
 #include "app/CMainFrame.h"
+#include "app/TestHost.h"
 #include "monitor/CDlgKestal.h"
 #include "monitor/PanelMenu.h"
 #include "monitor/SpectrumSettings.h"
-#include "support/TestHost.h"
 
 namespace kestal {
 namespace {
@@ -25,7 +25,7 @@ struct PanelCommands : ::testing::Test {
         host.ClearMessages();
     }
     SettingsBlock& S() { return frame->Settings(); }
-    std::int32_t& AlarmActive(int m) { return frame->Panel(m)->state.alarmActive; }
+    std::atomic<std::int32_t>& AlarmActive(int m) { return frame->Panel(m)->state.alarmActive; }
 };
 
 TEST_F(PanelCommands, TheRightClickAcknowledgesTheAlarmBeforeTheMenuWhateverIsChosen) {
