@@ -60,7 +60,13 @@ void BaseStation::ApplyOrder(const Order& order, Millis now) {
         } else if (bits & (OrderDetect | OrderAdapt)) {
             mode_ = bits & (OrderDetect | OrderAdapt);
         }
-        if (bits & OrderParams) sweep_ = {order.sweepStart, order.sweepSpan, order.gainX4};
+        if (bits & OrderParams) {
+            const SweepRequest asked{order.sweepStart, order.sweepSpan, order.gainX4};
+            // A new window starts the sweeps afresh: their tags count from 0 again.
+            if (!(asked == sweep_))
+                for (SimModule& m : modules_) m.sweepTag = 0;
+            sweep_ = asked;
+        }
         receiverMargin_ = order.receiverMargin;
     }
     lastWasRange_ = (bits & OrderRange) != 0;

@@ -31,6 +31,28 @@ int IdentPulseLevel(Ident ident) {
     return 0;
 }
 
+int GsmCarrierLevel(long code, int span) {
+    static constexpr double carriersMHz[] = {935.4, 943.8, 952.2};
+    constexpr double halfChannelMHz = 0.1;
+    constexpr int level = 150;
+    const double fromMHz = CodeToMHz(code);
+    const double toMHz = CodeToMHz(code + (span > 0 ? span : 1));
+    for (double mhz : carriersMHz)
+        if (mhz + halfChannelMHz >= fromMHz && mhz - halfChannelMHz < toMHz) return level;
+    return 0;
+}
+
+int DectBurstLevel(int point, int sweep) {
+    constexpr int bursts = 4;
+    constexpr int burstPoints = 3;
+    constexpr int level = 120;
+    for (int k = 0; k < bursts; ++k) {
+        const int at = (sweep * 97 + k * 131) % static_cast<int>(SweepPoints);
+        if (point >= at && point < at + burstPoints) return level;
+    }
+    return 0;
+}
+
 int AirLevel(int module, long code) {
     if (code < 0 || code > 65535) return 8;  // beyond the receiver's band
     const double mhz = CodeToMHz(code);

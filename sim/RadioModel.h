@@ -39,6 +39,14 @@ int IdentPulseLevel(Ident ident);  // the AC (pulse) level that comes with an id
 // Level code of the air at a full frequency code, without noise.
 int AirLevel(int module, long code);
 
+// The three carriers of a GSM base station close to the module, in the 900-MHz downlink: their level
+// where one overlaps the codes [code, code + span) that a sweep point covers, otherwise 0.
+int GsmCarrierLevel(long code, int span);
+
+// A DECT handset's bursts as the sweep catches them: short broadband pulses whose places move from
+// sweep to sweep. Their level at a sweep point, otherwise 0.
+int DectBurstLevel(int point, int sweep);
+
 inline std::uint8_t ClampByte(int v) {
     return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
 }

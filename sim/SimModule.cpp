@@ -95,6 +95,9 @@ void SimModule::WriteSweep(std::uint8_t* points, const BlockContext& ctx, Noise&
             if (mhz >= signal.mhz - halfWidthMHz && mhz <= signal.mhz + halfWidthMHz)
                 level = std::max(level, signal.level);
         }
+        if (ident == Ident::Gsm && code <= 65535)
+            level = std::max(level, GsmCarrierLevel(code, ctx.sweep.span));
+        if (ident == Ident::Dect) level = std::max(level, DectBurstLevel(i, sweepTag));
         points[i] = WithGain(level, ctx.sweep.gainX4);
     }
 }

@@ -18,6 +18,7 @@ struct SweepRequest {
     std::uint16_t start = 0;  // full frequency code
     std::uint8_t span = 128;  // codes per point
     bool gainX4 = false;
+    bool operator==(const SweepRequest&) const = default;
 };
 
 // What the station passes to every block of one answer.

@@ -8,6 +8,7 @@
 #include "link/CommandFrameBuilder.h"
 #include "link/ReportDecoder.h"
 #include "link/Units.h"
+#include "monitor/SpectrumSettings.h"
 #include "settings/FactorySettings.h"
 #include "sim/BaseStation.h"
 
@@ -103,6 +104,50 @@ TEST_F(EngineCross, SpectrumTagsAndTemplatesLandWhereTheConsoleLooks) {
     EXPECT_GT(values[1].fillFraction, 0);
     EXPECT_EQ(values[1].powerCode, 255);
     EXPECT_EQ(values[1].barCells, 1);
+}
+
+// A change in the spectrum settings goes out with the next frame, and the sweeps that come back
+// cover that window: the GSM carriers of module 2 at their frequencies, the templates under them.
+TEST_F(EngineCross, TheSpectrumSettingsReachTheNextFrameAndTheSweepsFollowThem) {
+    Start("modules 2\ncycle-ms 10\nadapt-s 20\nat 0 ident 1 gsm\n");
+    SharedSettings(*settings).spectrumView().store(1);
+    SharedSettings(*settings).modeFlags().store(2);
+    SpectrumSubtraction subtraction;
+    SpectrumSettings dialog(*settings, subtraction);
+    for (int i = 0; i < 10; ++i) Cycle();  // templates learned over the whole band
+
+    dialog.data.startText = "930";
+    dialog.data.endText = "940";
+    ASSERT_TRUE(dialog.OnApply().notices.empty());
+    const int start = MHzToCode(930);
+    Cycle();
+    EXPECT_EQ(frame.spectrumStart[0] | frame.spectrumStart[1] << 8, start);
+    EXPECT_EQ(frame.spectrumSpan, 1);
+    EXPECT_EQ(values[1].spectrumTag, 0) << "a new window starts the sweeps afresh";
+
+    const auto pointOf = [&](double mhz) { return MHzToCode(mhz) - start; };
+    const int carrier = pointOf(935.4);  // 200 kHz wide: about 12 points at span 1
+    ASSERT_GT(carrier, 10);
+    ASSERT_LT(carrier, 500);
+    for (const int p : {carrier - 5, carrier, carrier + 5}) {
+        EXPECT_EQ(values[1].spectrum[p], 150) << "module 2, point " << p;
+        EXPECT_LT(values[0].spectrum[p], 100) << "module 1 hears no carrier, point " << p;
+    }
+    EXPECT_LT(values[1].spectrum[carrier - 20], 100) << "between the carriers";
+
+    for (int i = 0; i < 16; ++i) Cycle();  // both templates again, now for this window
+    for (const int p : {carrier - 20, carrier}) {
+        EXPECT_GT(values[1].mainTemplate[p], 30) << p;
+        EXPECT_LT(values[1].mainTemplate[p], values[1].spectrum[carrier]) << "under the carrier";
+        EXPECT_GT(values[1].dynamicTemplate[p], values[1].mainTemplate[p] - 1) << p;
+    }
+
+    dialog.OnEntireRange();
+    Cycle();
+    EXPECT_EQ(frame.spectrumStart[0] | frame.spectrumStart[1] << 8, 0);
+    EXPECT_EQ(frame.spectrumSpan, 128);
+    EXPECT_EQ(values[1].spectrum[MHzToCode(935.4) / 128], 150)
+        << "at span 128 the carrier still falls within its point";
 }
 
 }  // namespace
