@@ -21,6 +21,15 @@ long PointCode(const SweepRequest& s, int i) {
     return static_cast<long>(s.start) + static_cast<long>(i) * s.span;
 }
 
+// The templates are kept per coarse step (32 codes). A window of 32 codes a point or more gets one
+// byte a point; a narrower one gets its coarse steps, the first of them 5 bytes in (4 at span 16).
+long TemplateCode(const SweepRequest& s, int byte) {
+    constexpr int coarseStep = 32;
+    if (s.span >= coarseStep) return PointCode(s, byte);
+    const int lead = s.span == 16 ? 4 : 5;
+    return static_cast<long>(s.start) + static_cast<long>(byte - lead) * coarseStep;
+}
+
 std::uint16_t CorrectionValue(int module, int j) {
     return static_cast<std::uint16_t>(1000 + 25 * j + 3 * module);
 }
@@ -105,7 +114,7 @@ void SimModule::WriteSweep(std::uint8_t* points, const BlockContext& ctx, Noise&
 void SimModule::WriteTemplate(std::uint8_t* points, const BlockContext& ctx, int extra) const {
     const bool learned = Fill(ctx.adaptMs) != 0;
     for (int i = 0; i < static_cast<int>(SweepPoints); ++i) {
-        const int level = TemplateLevel(PointCode(ctx.sweep, i), ctx.adaptMs) + (learned ? extra : 0);
+        const int level = TemplateLevel(TemplateCode(ctx.sweep, i), ctx.adaptMs) + (learned ? extra : 0);
         points[i] = WithGain(level, ctx.sweep.gainX4);
     }
 }

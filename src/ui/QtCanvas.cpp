@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QString>
+#include <algorithm>
 #include <cstdlib>
 
 namespace kestal {
@@ -30,6 +31,11 @@ QFont QtFontFor(const Font& font) {
     }
     f.setBold(font.bold);
     f.setStyleHint(QFont::SansSerif);
+    // A font asked for by its average character width is narrowed (or widened) to it.
+    if (font.width > 0) {
+        const int average = QFontMetrics(f).averageCharWidth();
+        if (average > 0) f.setStretch(std::clamp(100 * font.width / average, 50, 200));
+    }
     return f;
 }
 

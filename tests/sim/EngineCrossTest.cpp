@@ -136,10 +136,12 @@ TEST_F(EngineCross, TheSpectrumSettingsReachTheNextFrameAndTheSweepsFollowThem) 
     EXPECT_LT(values[1].spectrum[carrier - 20], 100) << "between the carriers";
 
     for (int i = 0; i < 16; ++i) Cycle();  // both templates again, now for this window
-    for (const int p : {carrier - 20, carrier}) {
-        EXPECT_GT(values[1].mainTemplate[p], 30) << p;
-        EXPECT_LT(values[1].mainTemplate[p], values[1].spectrum[carrier]) << "under the carrier";
-        EXPECT_GT(values[1].dynamicTemplate[p], values[1].mainTemplate[p] - 1) << p;
+    // At span 1 a template byte is a coarse step, 32 points, the first one at byte 5.
+    const int underCarrier = 5 + carrier / 32;
+    for (const int j : {5, underCarrier, 20}) {
+        EXPECT_GT(values[1].mainTemplate[j], 30) << j;
+        EXPECT_LT(values[1].mainTemplate[j], values[1].spectrum[carrier]) << "under the carrier";
+        EXPECT_GE(values[1].dynamicTemplate[j], values[1].mainTemplate[j]) << j;
     }
 
     dialog.OnEntireRange();
