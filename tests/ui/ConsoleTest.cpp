@@ -186,6 +186,8 @@ class ConsoleTest : public QObject {
         QCOMPARE(spectrum.left, standard.left);
         QCOMPARE(spectrum.top, standard.top);
         QCOMPARE(panel->windowTitle(), QString("2 Hall"));
+        QVERIFY(!(panel->windowFlags() &
+                  (Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)));
 
         // And back: the standard size returns, sizable down to the minimum again.
         console->Frame().OnCommand(ID_STANDARD_DISPLAY);
@@ -193,6 +195,27 @@ class ConsoleTest : public QObject {
         QCOMPARE(host.PanelWindowRect(1).value(), standard);
         panel->resize(120, 60);
         QCOMPARE(panel->size(), QSize(170, 90));
+    }
+
+    void rightClickAcknowledgesTheAlarmAndOpensThePanelsMenu() {
+        QTemporaryDir dir;
+        WriteConfig(dir);
+        auto console = StartQuiet(dir);
+        QVERIFY(console);
+        PanelWindow* panel = console->Host().Panel(0);
+        QVERIFY(panel && panel->isVisible());
+        console->Frame().Panel(0)->state.alarmActive.store(1);
+        QStringList items;
+        QTimer::singleShot(50, [&] {
+            QWidget* popup = QApplication::activePopupWidget();
+            QVERIFY(popup);
+            for (const QAction* a : popup->actions()) items << a->text();
+            popup->close();  // no command chosen
+        });
+        QTest::mouseClick(&panel->View(), Qt::RightButton, {}, QPoint(20, 20));
+        QCOMPARE(console->Frame().Panel(0)->state.alarmActive.load(), 0);
+        QVERIFY(items.contains("Change name"));
+        QVERIFY(items.contains("Temporarily take modules offline"));
     }
 
     void enterAndEscapeHidePanelsAndOnlyEnterTakesThemOutOfService() {
