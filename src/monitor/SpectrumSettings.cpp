@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 
 #include "link/Units.h"
@@ -57,7 +58,7 @@ double FieldNumber(std::string_view text) {
     double value = 0.0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     (void)end;
-    return error == std::errc() ? value : 0.0;
+    return error == std::errc() && std::isfinite(value) ? value : 0.0;
 }
 
 SpectrumDialogResult SpectrumSettings::OnInitDialog() {

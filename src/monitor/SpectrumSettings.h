@@ -82,7 +82,7 @@ class SpectrumSettings {
     SpectrumSubtraction& subtraction_;
 };
 
-// The number an edit field holds: its leading decimal number, 0 when there is none.
+// The number an edit field holds: its leading decimal number, 0 when there is none (or it is not finite).
 double FieldNumber(std::string_view text);
 
 }  // namespace kestal

@@ -86,8 +86,8 @@ TEST_F(SpectrumDialog, ApplyRefusesFrequenciesOutsideTheBand) {
     s.spectrumStart = 19138;
     s.spectrumSpan = 4;
     const char* cases[][2] = {
-        {"1250", "1260"}, {"400", "1250"}, {"420", "400"}, {"50", "100"},
-        {"400", "60"},    {"", ""},        {"abc", "420"},
+        {"1250", "1260"}, {"400", "1250"}, {"420", "400"}, {"50", "100"},  {"400", "60"},
+        {"", ""},         {"abc", "420"},  {"nan", "nan"}, {"400", "inf"},
     };
     for (const auto& c : cases) {
         dialog.data.startText = c[0];
@@ -184,7 +184,8 @@ TEST_F(SpectrumDialog, GainDecrementAndTemplates) {
 
 TEST(SpectrumDialogField, NumbersAsTyped) {
     const std::pair<const char*, double> cases[] = {
-        {"400", 400}, {" 433.9", 433.9}, {"+90", 90}, {"1200MHz", 1200}, {"", 0}, {"MHz", 0}, {"-5", -5},
+        {"400", 400}, {" 433.9", 433.9}, {"+90", 90}, {"1200MHz", 1200}, {"", 0},
+        {"MHz", 0},   {"-5", -5},        {"nan", 0},  {"inf", 0},
     };
     for (const auto& [text, value] : cases) EXPECT_DOUBLE_EQ(FieldNumber(text), value) << text;
 }
