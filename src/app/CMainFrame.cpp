@@ -136,7 +136,7 @@ void CMainFrame::OnTimer1() {
     ObserveLinkState();
     link_->ShowWorkerMessages();
     // At most the last seconds of events are lost however the program ends.
-    log_->FlushIfDue();
+    log_->SecurePendingIfDue();
 }
 
 void CMainFrame::ObserveLinkState() {

@@ -28,10 +28,13 @@ void EventLog::RenumberBehindFile(std::int64_t fileRecords) {
     validFrom_ = indexBase_ + logRecordCount_;  // the first buffered record
     indexBase_ = validFrom_ - fileRecords;
     logRecordCount_ = static_cast<std::uint32_t>(fileRecords);
+    securedCount_ = 0;
+    ++generation_;
 }
 
 std::uint32_t EventLog::CountEventLog() {
     std::int64_t count = 0;
+    index_.Reset();
     {
         LogFile file(logPath_, LogFile::Mode::ReadWrite);
         if (file.IsOpen()) {
@@ -40,6 +43,7 @@ std::uint32_t EventLog::CountEventLog() {
             for (std::int64_t first = 0; count > 0 && first < count; first += ChunkRecords) {
                 const std::int64_t got = file.Read(first, chunk_, ChunkRecords);
                 if (got <= 0) break;
+                index_.Append(chunk_, got);
                 for (std::int64_t i = 0; i < got; ++i)
                     if (chunk_[i].duration == 0)
                         file.WriteField(first + i, offsetof(EventRecord, duration), &closedUnmeasured,
@@ -72,7 +76,7 @@ RecordIndex EventLog::QueueEventRecord(const EventRecord& record) {
         ++droppedCount_;
         return NoRecord;
     }
-    if (pendingCount_ == 0) oldestPendingAt_ = Now();
+    if (pendingCount_ == securedCount_) oldestUnsecuredAt_ = Now();
     pendingRecords_[pendingCount_++] = record;
     Tell(true, index, record);
     if (pendingCount_ == PendingCapacity) FlushEventLog();
@@ -106,76 +110,84 @@ bool EventLog::CloseEventRecord(RecordIndex index) {
     if (entry >= pendingCount_) return false;
     EventRecord& record = pendingRecords_[entry];
     record.duration = ClosedDuration(record.startTime);
+    if (entry < securedCount_) {
+        // Already in the file: it gets its length there too (the next write of the buffer
+        // repeats it if this one fails).
+        LogFile file(logPath_, LogFile::Mode::ReadWrite);
+        if (file.IsOpen())
+            file.WriteField(position, offsetof(EventRecord, duration), &record.duration, sizeof record.duration);
+    }
     Tell(false, index, record);
+    return true;
+}
+
+bool EventLog::WriteBuffer() {
+    LogFile file(logPath_, LogFile::Mode::ReadWriteCreate);
+    if (!file.IsOpen()) return false;
+    const std::int64_t fileRecords = file.RecordCount();
+    if (fileRecords < 0 || fileRecords > UINT32_MAX - PendingCapacity) return false;
+    // Another file than ours, or one changed behind our back: the buffer goes behind its records.
+    if (fileRecords != std::int64_t{logRecordCount_} + securedCount_) {
+        RenumberBehindFile(fileRecords);
+        index_.Reset();  // the queries rebuild it as they read
+    }
+    // The whole buffer, over its secured part: closes since then reach the file either way.
+    // Writing at the last whole record overwrites a torn one, so records stay on their places.
+    if (!file.Write(logRecordCount_, pendingRecords_, pendingCount_) || !file.Sync()) {
+        file.Truncate(fileRecords);  // undo a partial append
+        return false;
+    }
+    const std::int64_t indexed = index_.Count();
+    if (indexed >= logRecordCount_ && indexed < std::int64_t{logRecordCount_} + pendingCount_)
+        index_.Append(pendingRecords_ + (indexed - logRecordCount_), logRecordCount_ + pendingCount_ - indexed);
+    securedCount_ = pendingCount_;
     return true;
 }
 
 bool EventLog::FlushEventLog() {
     if (pendingCount_ == 0) return true;
-    LogFile file(logPath_, LogFile::Mode::ReadWriteCreate);
-    if (!file.IsOpen()) return false;
-    const std::int64_t fileRecords = file.RecordCount();
-    if (fileRecords < 0 || fileRecords > UINT32_MAX - PendingCapacity) return false;
-    if (fileRecords != logRecordCount_) RenumberBehindFile(fileRecords);
-    // Appending at the last whole record overwrites a torn one, so records stay on their places.
-    if (!file.Write(fileRecords, pendingRecords_, pendingCount_) || !file.Sync()) {
-        file.Truncate(fileRecords);  // undo a partial append
-        return false;
-    }
+    if (!WriteBuffer()) return false;
     logRecordCount_ += pendingCount_;
-    pendingCount_ = 0;
+    pendingCount_ = securedCount_ = 0;
     return true;
 }
 
-bool EventLog::FlushIfDue() {
-    if (pendingCount_ == 0) return false;
+bool EventLog::SecurePendingIfDue() {
+    if (pendingCount_ == securedCount_) return false;
     const std::int64_t now = Now();
-    const bool due = now - oldestPendingAt_ >= AutoFlushPeriodSec || now < oldestPendingAt_;
-    return due && FlushEventLog();
+    const bool due = now - oldestUnsecuredAt_ >= SecurePeriodSec || now < oldestUnsecuredAt_;
+    return due && WriteBuffer();
+}
+
+std::int64_t EventLog::VisibleRecords() const {
+    return securedCount_ > 0 ? std::int64_t{logRecordCount_} : INT64_MAX;
+}
+
+LogQuery EventLog::StartQuery(const LogFilter& filter, std::int64_t from, std::int64_t to) {
+    return LogQuery(logPath_, filter, from, to, VisibleRecords(), &index_);
 }
 
 LogQueryResult EventLog::ReadEventLog(std::span<EventRecord, MaxListedRecords> destination, std::int64_t from,
                                       std::int64_t to, int window) {
     if (window < 0 || window > 1) return {};
-    const LogFilter& f = settings_.logFilter[window];
-    int copied = 0;
-    bool full = false;
-    {
-        LogFile file(logPath_, LogFile::Mode::Read);
-        if (!file.IsOpen()) return {};
-        const std::int64_t n = file.RecordCount();
-        bool seekingFrom = f.useConditions && f.fromOn;
-        bool stop = false;
-        for (std::int64_t first = 0; first < n && !stop; first += ChunkRecords) {
-            const std::int64_t got = file.Read(first, chunk_, std::min(ChunkRecords, n - first));
-            if (got <= 0) break;
-            for (std::int64_t i = 0; i < got && !stop; ++i) {
-                const EventRecord& r = chunk_[i];
-                if (seekingFrom) {
-                    if (r.startTime <= from) continue;
-                    seekingFrom = false;
-                }
-                if (f.useConditions) {
-                    if (f.toOn && r.startTime > to) {
-                        stop = true;
-                        break;
-                    }
-                    if (!PassesRecordConditions(r, f)) continue;
-                }
-                destination[copied++] = r;
-                if (copied == MaxListedRecords) stop = full = true;
-            }
-        }
-    }
-    return {copied, full};
+    LogQuery query = StartQuery(settings_.logFilter[window], from, to);
+    query.Run();
+    const auto found = query.Records();
+    std::copy(found.begin(), found.end(), destination.begin());
+    return {static_cast<int>(found.size()), query.Truncated()};
 }
 
-bool EventLog::DeleteEventLog() {
-    const bool removed = ::unlink(logPath_.c_str()) == 0 || errno == ENOENT;
+bool EventLog::DeleteEventLog(int* error) {
+    if (::unlink(logPath_.c_str()) != 0 && errno != ENOENT) {
+        if (error) *error = errno;
+        return false;
+    }
     validFrom_ = indexBase_ = NextRecordIndex();
     logRecordCount_ = 0;
-    pendingCount_ = 0;
-    return removed;
+    pendingCount_ = securedCount_ = 0;
+    index_.Reset();
+    ++generation_;
+    return true;
 }
 
 }  // namespace kestal

@@ -14,6 +14,8 @@
 #include <string>
 
 #include "log/EventRecord.h"
+#include "log/LogQuery.h"
+#include "log/StartTimeIndex.h"
 #include "settings/SettingsBlock.h"
 
 namespace kestal {
@@ -45,10 +47,11 @@ inline constexpr std::string_view TooManyRecordsWarning =
 class EventLog {
   public:
     static constexpr std::uint32_t PendingCapacity = 20000;
-    static constexpr int MaxListedRecords = 4000;
-    // The buffer reaches the file at most this long after its oldest record was queued, so a
-    // crash or a power cut loses at most the last few seconds of events.
-    static constexpr std::int64_t AutoFlushPeriodSec = 10;
+    static constexpr int MaxListedRecords = LogQuery::MaxListedRecords;
+    // Buffered records are written to the file at most this long after they were queued, so a
+    // crash or a power cut loses at most the last few seconds of events. They stay in the buffer
+    // (the live log shows them) until a flush.
+    static constexpr std::int64_t SecurePeriodSec = 10;
 
     explicit EventLog(const SettingsBlock& settings, LogClock now = SystemSeconds);
     EventLog(const EventLog&) = delete;
@@ -70,20 +73,31 @@ class EventLog {
     // Writes the event's length into its record, in the buffer or in the file. False when
     // nothing was written (unknown or stale index, file not opened, failed write).
     bool CloseEventRecord(RecordIndex index);
-    // Appends the buffer to the file; false (buffer unchanged, file as before) on failure.
+    // Appends the buffer to the file and empties it; false (buffer unchanged, file as before)
+    // on failure.
     bool FlushEventLog();
-    // The frame's periodic call: flushes once the oldest buffered record has waited long enough.
-    bool FlushIfDue();
+    // The frame's periodic call: once the oldest unwritten record has waited long enough, the
+    // buffer is written to the file and synced, and stays the buffer: not a flush.
+    bool SecurePendingIfDue();
     // The filtered query of log window w (0 or 1) over [from, to].
     LogQueryResult ReadEventLog(std::span<EventRecord, MaxListedRecords> destination, std::int64_t from,
                                 std::int64_t to, int window);
-    // Removes protocol.dat and discards the buffer; false when the file is still there.
-    bool DeleteEventLog();
+    // The same query, to be run in slices. Valid while this log lives and its Generation stays.
+    LogQuery StartQuery(const LogFilter& filter, std::int64_t from, std::int64_t to);
+    // Goes up whenever the file's records are numbered anew (deletion, a file changed behind our
+    // back): a query started before reads another log.
+    std::uint32_t Generation() const { return generation_; }
+    // Removes protocol.dat and discards the buffer. When the file cannot be removed nothing
+    // changes, false is returned and *error (if given) holds the errno.
+    bool DeleteEventLog(int* error = nullptr);
 
     std::uint32_t RecordCount() const { return logRecordCount_; }
     std::uint32_t PendingCount() const { return pendingCount_; }
     std::span<const EventRecord> PendingRecords() const { return {pendingRecords_, pendingCount_}; }
     std::uint32_t DroppedCount() const { return droppedCount_; }
+    // Buffered records already written to the file (behind its counted records).
+    std::uint32_t SecuredCount() const { return securedCount_; }
+    const StartTimeIndex& Index() const { return index_; }
     std::int64_t Now() const { return now_(); }
 
   private:
@@ -93,6 +107,10 @@ class EventLog {
     // the buffered records keep their indexes.
     void RenumberBehindFile(std::int64_t fileRecords);
     std::int64_t ClosedDuration(std::int64_t startTime) const;
+    // Writes the whole buffer behind the counted records and syncs; the buffer stays.
+    bool WriteBuffer();
+    // The queries see only the counted records, not the buffer written ahead of a flush.
+    std::int64_t VisibleRecords() const;
     void Tell(bool opened, RecordIndex index, const EventRecord& record);
 
     const SettingsBlock& settings_;
@@ -103,7 +121,10 @@ class EventLog {
     std::uint32_t logRecordCount_ = 0;
     std::uint32_t pendingCount_ = 0;
     std::uint32_t droppedCount_ = 0;
-    std::int64_t oldestPendingAt_ = 0;
+    std::uint32_t securedCount_ = 0;     // the first buffered records, already in the file
+    std::int64_t oldestUnsecuredAt_ = 0;  // when the first of the others was queued
+    std::uint32_t generation_ = 0;
+    StartTimeIndex index_;
     RecordIndex indexBase_ = 0;  // index of file position 0
     RecordIndex validFrom_ = 0;  // lower indexes belong to a deleted or renumbered log
 

@@ -278,22 +278,59 @@ INSTANTIATE_TEST_SUITE_P(Table, FailedFlush,
                          ::testing::Values(FailedFlushCase{"full disk", FlushOntoAFullDisk},
                                            FailedFlushCase{"failing sync", FlushWithAFailingSync}));
 
-TEST_F(EventLogTest, TheBufferReachesTheFileWithinTheFlushPeriodWhateverTheWindowsDo) {
-    EXPECT_FALSE(log->FlushIfDue());  // nothing buffered
-    log->QueueEventRecord(MakeRecord(0, now));
-    now += EventLog::AutoFlushPeriodSec - 1;
+TEST_F(EventLogTest, TheBufferReachesTheFileWithinTheSecurePeriodAndStaysTheBuffer) {
+    EXPECT_FALSE(log->SecurePendingIfDue());  // nothing buffered
+    const RecordIndex first = log->QueueEventRecord(MakeRecord(0, now));
+    now += EventLog::SecurePeriodSec - 1;
     log->QueueEventRecord(MakeRecord(1, now));
-    EXPECT_FALSE(log->FlushIfDue());
+    EXPECT_FALSE(log->SecurePendingIfDue());
     EXPECT_FALSE(std::filesystem::exists(LogPath()));
     now += 1;
-    EXPECT_TRUE(log->FlushIfDue());
+    EXPECT_TRUE(log->SecurePendingIfDue());
     EXPECT_EQ(ReadAll(LogPath()).size(), 2u);
+    // Not a flush: the live log still shows both, the log windows' queries do not see them yet.
+    EXPECT_EQ(log->PendingCount(), 2u);
+    EXPECT_EQ(log->RecordCount(), 0u);
+    EXPECT_FALSE(log->SecurePendingIfDue());  // nothing new
+    std::vector<EventRecord> out(EventLog::MaxListedRecords);
+    const std::span<EventRecord, EventLog::MaxListedRecords> dest(out.data(), out.size());
+    EXPECT_EQ(log->ReadEventLog(dest, 0, 0, 0).copied, 0);
+
+    // A close reaches the secured copy at once.
+    now += 40;
+    ASSERT_TRUE(log->CloseEventRecord(first));
+    EXPECT_EQ(ReadAll(LogPath())[0].duration, 50 - 15);
 
     log->QueueEventRecord(MakeRecord(2, now));
-    now -= 3600;  // the clock was set back: flush rather than wait an hour
-    EXPECT_TRUE(log->FlushIfDue());
+    now -= 3600;  // the clock was set back: write rather than wait an hour
+    EXPECT_TRUE(log->SecurePendingIfDue());
     EXPECT_EQ(ReadAll(LogPath()).size(), 3u);
-    static_assert(EventLog::AutoFlushPeriodSec <= 30);
+    EXPECT_EQ(log->PendingCount(), 3u);
+
+    // A crash now loses nothing: the next start counts the three.
+    EventLog restarted(settings, [this] { return now; });
+    restarted.SetPath(LogPath());
+    EXPECT_EQ(restarted.CountEventLog(), 3u);
+
+    // The flush moves the buffer behind the counted records without writing them twice.
+    ASSERT_TRUE(log->FlushEventLog());
+    EXPECT_EQ(ReadAll(LogPath()).size(), 3u);
+    EXPECT_EQ(log->RecordCount(), 3u);
+    EXPECT_EQ(log->PendingCount(), 0u);
+    EXPECT_EQ(log->ReadEventLog(dest, 0, 0, 0).copied, 3);
+    static_assert(EventLog::SecurePeriodSec <= 30);
+}
+
+TEST_F(EventLogTest, ASecuredBufferBehindAFileChangedBehindOurBackGoesBehindItsRecords) {
+    log->QueueEventRecord(MakeRecord(0, now));
+    now += EventLog::SecurePeriodSec;
+    ASSERT_TRUE(log->SecurePendingIfDue());
+    WriteAll(LogPath(), {MakeRecord(5, 1), MakeRecord(6, 2), MakeRecord(7, 3)});  // replaced
+    ASSERT_TRUE(log->FlushEventLog());
+    const auto file = ReadAll(LogPath());
+    ASSERT_EQ(file.size(), 4u);
+    EXPECT_EQ(file[2].module, 7);
+    EXPECT_EQ(file[3].module, 0);
 }
 
 TEST_F(EventLogTest, TellsItsListenerAboutEveryQueuedAndClosedEvent) {
