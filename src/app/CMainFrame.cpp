@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "app/FrameRules.h"
+#include "app/LogWindow.h"
 #include "link/CFTDI.h"
 #include "link/LinkSupervision.h"
 #include "link/ModuleScan.h"
@@ -50,6 +51,9 @@ CMainFrame::CMainFrame(HostPort& host, int screenHeight)
     supervision_ = std::make_unique<LinkSupervision>(LinkSupervision::Context{
         *link_, settings_, host_, [this] { WriteSettings(configPath_); }, [this] { ScanModules(); }});
     log_->SetListener([this](const EventLogChange& change) { host_.Observe(change); });
+    for (int i = 0; i < 2; ++i)
+        logWindows_[i] = std::make_unique<LogWindow>(
+            i, LogWindow::Context{settings_, *log_, host_, [this] { ResetEventCounters(); }});
 }
 
 CMainFrame::~CMainFrame() {
@@ -235,10 +239,6 @@ bool CMainFrame::IsCommandEnabled(int id) const {
             return false;
         case ID_RESET_ALARMS:
             return SharedSettings(s).spectrumView().load() == 0 && s.autoResetAlarm == 0;
-        // Their dialogs are not part of the console yet.
-        case ID_LOG_WINDOW_1:
-        case ID_LOG_WINDOW_2:
-            return false;
         default:
             return true;
     }
@@ -310,6 +310,12 @@ void CMainFrame::OnCommand(int id) {
             break;
         case ID_APP_ABOUT:
             host_.ShowAboutDialog();
+            break;
+        case ID_LOG_WINDOW_1:
+            OpenLogWindow(0);
+            break;
+        case ID_LOG_WINDOW_2:
+            OpenLogWindow(1);
             break;
         default:
             break;
@@ -499,6 +505,20 @@ void CMainFrame::LoadSettings() {
     }
     DestroyPanels();
     CreatePanels();
+}
+
+void CMainFrame::OpenLogWindow(int index) {
+    log_->FlushEventLog();  // the window sees every event so far
+    LogWindow& window = LogWindowAt(index);
+    if (!window.Created()) window.Create(log_->Now());
+    host_.ShowLogWindow(window.WindowIndex());
+}
+
+void CMainFrame::ResetEventCounters() {
+    for (int i = 0; i < MaxModules; ++i) {
+        panels_->Kept().persistCount[i] = panels_->Kept().eventsOpened[i] = panels_->Kept().eventsClosed[i] = 0;
+        if (CDlgKestal* p = Panel(i)) p->state.persistCount = p->state.eventsOpened = p->state.eventsClosed = 0;
+    }
 }
 
 void CMainFrame::SaveSettings() {

@@ -28,6 +28,7 @@ class CFTDI;
 class CDlgKestal;
 class EventLog;
 class LinkSupervision;
+class LogWindow;
 class PanelSet;
 class SpectrumSettings;
 struct EventLogChange;
@@ -103,6 +104,9 @@ class CMainFrame {
     const CorrectionState& Correction() const { return correction_; }
     void OpenDisplaySettings();
     void RenamePanel(int module);
+    void OpenLogWindow(int index);
+    // After a deletion of the log: the panels' event counters, and those kept across rebuilds.
+    void ResetEventCounters();
 
     SettingsBlock& Settings() { return settings_; }
     const SettingsBlock& Settings() const { return settings_; }
@@ -110,6 +114,8 @@ class CMainFrame {
     // The rules of the spectrum settings window; none until it was first opened.
     SpectrumSettings* SpectrumDialog() { return spectrumDialog_.get(); }
     SpectrumSubtraction& Subtraction() { return subtraction_; }
+    LogWindow& LogWindowAt(int index) { return *logWindows_[index == 1 ? 1 : 0]; }
+    EventLog& Log() { return *log_; }
     const std::string& ConfigPath() const { return configPath_; }
     const std::string& LogPath() const { return logPath_; }
     int TrayIcon() const { return trayIcon_; }
@@ -129,6 +135,7 @@ class CMainFrame {
     std::unique_ptr<CFTDI> link_;
     std::unique_ptr<PanelSet> panels_;
     std::unique_ptr<EventLog> log_;
+    std::unique_ptr<LogWindow> logWindows_[2];
     std::unique_ptr<LinkSupervision> supervision_;
     std::thread workerThread_;
 

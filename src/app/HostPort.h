@@ -4,6 +4,7 @@
 // except those of LinkPort marked "any thread".
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -78,6 +79,13 @@ class HostPort : public LinkPort {
     virtual int TrackPanelMenu(int module, int x, int y, const PanelPopup& popup) = 0;
     // The Open or Save As dialog with the filter "CFG files (*.cfg)"; none when cancelled.
     virtual std::optional<std::string> ChooseSettingsFile(bool save) = 0;
+
+    // Log windows: shows window 0 or 1 of the frame (created at the first call) with its title.
+    virtual void ShowLogWindow(int window) = 0;
+    // CDlgFirst1, modal: its check box stores into noDateWarning at every click.
+    virtual void RunDateWarningDialog(std::int32_t& noDateWarning) = 0;
+    // The Save As dialog with the filter "HTML files (*.html)"; none when cancelled.
+    virtual std::optional<std::string> ChooseReportFile() = 0;
 
     // Tray icon: false when there is no notification area (the console runs without one).
     virtual bool AddTrayIcon() = 0;

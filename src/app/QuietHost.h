@@ -38,6 +38,9 @@ class QuietHost : public HostPort {
     void HideSpectrumDialog() override {}
     int TrackPanelMenu(int, int, int, const PanelPopup&) override { return 0; }
     std::optional<std::string> ChooseSettingsFile(bool) override { return std::nullopt; }
+    void ShowLogWindow(int) override {}
+    void RunDateWarningDialog(std::int32_t&) override {}
+    std::optional<std::string> ChooseReportFile() override { return std::nullopt; }
     bool AddTrayIcon() override { return false; }
     void SetTrayIcon(int) override {}
     void RemoveTrayIcon() override {}

@@ -8,11 +8,14 @@
 #include <QStatusBar>
 
 #include "app/CMainFrame.h"
+#include "app/LogWindow.h"
 #include "ui/CAboutDlg.h"
 #include "ui/CDlgFirst.h"
 #include "ui/CDlgName.h"
+#include "ui/CDlgFirst1.h"
 #include "ui/CDlgProc.h"
 #include "ui/CDlgProc1.h"
+#include "ui/CDlgPrt.h"
 #include "ui/CDlgService.h"
 #include "ui/CDlgSet.h"
 #include "ui/CDlgSettingsReject.h"
@@ -122,6 +125,10 @@ void QtHost::KeepPanelScreenPlaces() {
 
 void QtHost::OnWindowClosing() {
     StopTimers();
+    for (CDlgPrt*& log : logWindows_) {  // their timers stop with them, before the frame closes
+        delete log;
+        log = nullptr;
+    }
     if (CMainFrame* frame = slot_.frame) frame->OnClose();
     slot_.frame = nullptr;
     if (linkErrorDialog_) linkErrorDialog_->hide();
@@ -366,6 +373,32 @@ std::optional<std::string> QtHost::ChooseSettingsFile(bool save) {
     const auto dialog = NewSettingsFileDialog(window_.get(), save);
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return std::nullopt;
     return QFile::encodeName(dialog->selectedFiles().front()).toStdString();
+}
+
+void QtHost::ShowLogWindow(int window) {
+    if (!slot_.frame || window < 0 || window > 1) return;
+    CDlgPrt*& dialog = logWindows_[window];
+    const bool first = dialog == nullptr;
+    if (first) dialog = new CDlgPrt(slot_.frame->LogWindowAt(window), window_.get());
+    dialog->setWindowTitle(QString::fromStdString(slot_.frame->LogWindowAt(window).Title()));
+    dialog->show();
+    if (first && window == 1) dialog->move(dialog->pos() + QPoint(30, 0));
+    dialog->raise();
+    dialog->activateWindow();
+}
+
+void QtHost::RunDateWarningDialog(std::int32_t& noDateWarning) {
+    CDlgFirst1 dialog(noDateWarning, QApplication::activeWindow());
+    dialog.exec();
+}
+
+std::optional<std::string> QtHost::ChooseReportFile() {
+    // The overwrite question is the console's own, asked once.
+    const QString path = QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(), QString(),
+                                                      QStringLiteral("HTML files (*.html)"), nullptr,
+                                                      QFileDialog::DontConfirmOverwrite);
+    if (path.isEmpty()) return std::nullopt;
+    return QFile::encodeName(path).toStdString();
 }
 
 bool QtHost::AddTrayIcon() {

@@ -24,6 +24,7 @@ namespace kestal {
 
 class CDlgProc1;
 class CDlgSpectrum;
+class CDlgPrt;
 
 class QtHost final : public QObject, public HostPort {
     Q_OBJECT
@@ -81,6 +82,10 @@ class QtHost final : public QObject, public HostPort {
     int TrackPanelMenu(int module, int x, int y, const PanelPopup& popup) override;
     CDlgSpectrum* SpectrumDialog() const;  // null until first shown
     std::optional<std::string> ChooseSettingsFile(bool save) override;
+    void ShowLogWindow(int window) override;
+    void RunDateWarningDialog(std::int32_t& noDateWarning) override;
+    std::optional<std::string> ChooseReportFile() override;
+    CDlgPrt* LogWindow(int window) const { return logWindows_[window == 1 ? 1 : 0]; }
     bool AddTrayIcon() override;
     void SetTrayIcon(int icon) override;
     void RemoveTrayIcon() override;
@@ -110,6 +115,7 @@ class QtHost final : public QObject, public HostPort {
     AlarmSound sound_;
     QPointer<CDlgProc1> linkErrorDialog_;
     QPointer<CDlgSpectrum> spectrumDialog_;
+    std::array<CDlgPrt*, 2> logWindows_{};
 
     // Until the window is first drawn, the window system may still move it (frame margins, the
     // window manager's placement): the panels keep the screen places they were given meanwhile.

@@ -1,0 +1,35 @@
+// The HTML report of a log window: the head, the settings and adaptation tables, and the log
+// table whose rows are the list's rows. One 8-bit file: every text that comes from the settings,
+// the log or the operator is escaped, non-ASCII characters as numeric character references, so
+// that no module name can add markup and any browser shows the names right.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "log/EventRecord.h"
+#include "settings/SettingsBlock.h"
+
+namespace kestal {
+
+// The name the report is written to: "html" is appended (with a dot) unless the chosen path
+// ends in exactly those four letters.
+std::string ReportFileName(const std::string& chosen);
+
+// & < > " ' as entities, every character beyond ASCII as &#N; (bytes that are no UTF-8 as
+// U+FFFD), so the text is plain ASCII that shows as typed.
+std::string EscapeHtml(std::string_view utf8);
+
+struct LogReportInput {
+    const SettingsBlock& settings;
+    std::string_view periodFromText;  // the period texts of the latest refill
+    std::string_view periodToText;
+    std::string_view minLengthText;  // the minimum-length edit as typed (UTF-8)
+    std::span<const EventRecord> records;  // the query's result in file order
+};
+
+// The whole file's bytes.
+std::string LogReportText(const LogReportInput& input);
+
+}  // namespace kestal
