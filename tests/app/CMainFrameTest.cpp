@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/CMainFrame.h"
+#include "app/LogWindow.h"
 #include "app/TestHost.h"
 #include "link/CFTDI.h"
 #include "log/EventRecord.h"
@@ -293,6 +294,38 @@ TEST_F(Frame, ShutdownWritesTheEventsStillBufferedToTheLog) {
     EXPECT_EQ(record.module, 0);
     EXPECT_EQ(record.alarmKinds[NoConnect], 1u);
     EXPECT_EQ(record.duration, 0);  // still open: the next start marks it closed
+}
+
+TEST_F(Frame, LogWindowsOpenFromTheMenuFlushFirstAndForceTheirFilterOncePerRun) {
+    ASSERT_EQ(frame->OnCreate(dir.string()), 0);
+    EXPECT_TRUE(frame->IsCommandEnabled(ID_LOG_WINDOW_1));
+    EXPECT_TRUE(frame->IsCommandEnabled(ID_LOG_WINDOW_2));
+    EventRecord r{};
+    r.startTime = frame->Log().Now();
+    frame->Log().QueueEventRecord(r);
+    frame->OnCommand(ID_LOG_WINDOW_2);
+    EXPECT_EQ(frame->Log().PendingCount(), 0u);
+    LogWindow& second = frame->LogWindowAt(1);
+    EXPECT_TRUE(second.Created());
+    EXPECT_FALSE(frame->LogWindowAt(0).Created());
+    EXPECT_EQ(second.Title(), "Log (window 2)");
+    second.OnFromOn(false);
+    frame->OnCommand(ID_LOG_WINDOW_2);  // shown again, not forced again
+    EXPECT_EQ(S().logFilter[1].fromOn, 0);
+
+    // A deletion resets the panels' counters and those kept across a rebuild.
+    frame->Panel(3)->state.eventsOpened = 4;
+    frame->Panel(3)->state.persistCount = 2;
+    frame->Panel(4)->state.eventsClosed = 1;
+    frame->ResetEventCounters();
+    EXPECT_EQ(frame->Panel(3)->state.eventsOpened, 0);
+    EXPECT_EQ(frame->Panel(4)->state.eventsClosed, 0);
+    frame->Panel(3)->state.persistCount = 2;
+    frame->DestroyPanels();  // kept meanwhile
+    frame->ResetEventCounters();
+    frame->CreatePanels();
+    EXPECT_EQ(frame->Panel(3)->state.persistCount, 0);
+    frame->OnClose();
 }
 
 }  // namespace

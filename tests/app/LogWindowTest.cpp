@@ -191,18 +191,19 @@ TEST_F(LogWindowTest, SortClicksRefillAndDeletionAsksThenEmptiesAndResetsTheCoun
 }
 
 TEST_F(LogWindowTest, ALogThatCannotBeRemovedIsReportedAndNothingChanges) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root removes files from a read-only directory";
     log.QueueEventRecord(MakeRecord(0, now - 5));
     log.FlushEventLog();
     log.QueueEventRecord(MakeRecord(1, now - 1));
     window.Create(now);
     Refresh();
     host.questionAnswer = Answer::Yes;
-    std::filesystem::permissions(dir.Path(), std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
+    // A directory in its place: not even root can unlink it.
+    std::filesystem::remove(dir.File("protocol.dat"));
+    std::filesystem::create_directories(dir.File("protocol.dat") + "/inside");
     window.OnDeleteLogs();
-    std::filesystem::permissions(dir.Path(), std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
     EXPECT_EQ(host.Captions().back(), "Error!");
-    EXPECT_NE(host.Messages().back().find("could not be deleted: Permission denied."), std::string::npos);
+    EXPECT_EQ(host.Messages().back(),
+              "The log file " + dir.File("protocol.dat") + " could not be deleted: Is a directory.");
     EXPECT_EQ(log.RecordCount(), 1u);
     EXPECT_EQ(log.PendingCount(), 1u);
     EXPECT_EQ(counterResets, 0);
