@@ -12,6 +12,7 @@ packages=(
   xvfb xauth x11-utils xdotool imagemagick trayer
   fonts-dejavu-core fonts-liberation
   dpkg-dev file lintian appstream desktop-file-utils man-db librsvg2-bin systemd systemd-container
+  chromium
 )
 
 missing=()

@@ -53,6 +53,10 @@ Widget* CDlgPrt::Make(int id, const char* text, int x, int y, int w, int h) {
 }
 
 CDlgPrt::CDlgPrt(LogWindow& engine, QWidget* parent) : QDialog(parent, Qt::Window), engine_(engine) {
+    // The template's font, "MS Shell Dlg" at 8 points: 11 pixels.
+    QFont dialogFont(QStringLiteral("Liberation Sans"));
+    dialogFont.setPixelSize(11);
+    setFont(dialogFont);
     const QFontMetrics fm(font());
     unitX_ = fm.averageCharWidth() / 4.0;
     unitY_ = fm.height() / 8.0;
@@ -106,9 +110,7 @@ CDlgPrt::CDlgPrt(LogWindow& engine, QWidget* parent) : QDialog(parent, Qt::Windo
     for (auto* picker : {fromPicker_, toPicker_}) {
         picker->setDisplayFormat(QStringLiteral("dd-MM-yyyy HH:mm"));
         picker->setCalendarPopup(false);
-        picker->resize(std::max(picker->width(), picker->sizeHint().width()), picker->height());
     }
-    toPicker_->move(toOn_->x() + toOn_->width() + 4, toPicker_->y());
     for (auto* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
     auto* firstGroup = new QButtonGroup(this);
     firstGroup->addButton(fullList_);
