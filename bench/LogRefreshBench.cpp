@@ -24,7 +24,8 @@ struct HugeLog {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         std::vector<EventRecord> chunk(65536);
         for (std::int64_t first = 0; first < LogRecords; first += static_cast<std::int64_t>(chunk.size())) {
-            const std::int64_t n = std::min<std::int64_t>(static_cast<std::int64_t>(chunk.size()), LogRecords - first);
+            const std::int64_t n =
+                std::min<std::int64_t>(static_cast<std::int64_t>(chunk.size()), LogRecords - first);
             for (std::int64_t i = 0; i < n; ++i) {
                 EventRecord r{};
                 r.module = static_cast<std::uint8_t>((first + i) % 32);

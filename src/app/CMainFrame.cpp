@@ -516,8 +516,10 @@ void CMainFrame::OpenLogWindow(int index) {
 
 void CMainFrame::ResetEventCounters() {
     for (int i = 0; i < MaxModules; ++i) {
-        panels_->Kept().persistCount[i] = panels_->Kept().eventsOpened[i] = panels_->Kept().eventsClosed[i] = 0;
-        if (CDlgKestal* p = Panel(i)) p->state.persistCount = p->state.eventsOpened = p->state.eventsClosed = 0;
+        panels_->Kept().persistCount[i] = panels_->Kept().eventsOpened[i] = panels_->Kept().eventsClosed[i] =
+            0;
+        if (CDlgKestal* p = Panel(i))
+            p->state.persistCount = p->state.eventsOpened = p->state.eventsClosed = 0;
     }
 }
 

@@ -18,7 +18,8 @@ std::string PeriodText(std::int64_t time) {
     const std::time_t t = static_cast<std::time_t>(time);
     std::tm local{};
     char text[32];
-    if (::localtime_r(&t, &local) == nullptr || std::strftime(text, sizeof text, "%d-%m-%Y %H:%M", &local) == 0)
+    if (::localtime_r(&t, &local) == nullptr ||
+        std::strftime(text, sizeof text, "%d-%m-%Y %H:%M", &local) == 0)
         return {};
     return text;
 }
@@ -136,10 +137,18 @@ void LogWindow::OnTypeOn(bool ticked) {
 
 void LogWindow::OnTypeBox(SignalTypeBox box, bool ticked) {
     switch (box) {
-        case SignalTypeBox::Gsm: F().typeGsm = ticked; break;
-        case SignalTypeBox::Dect: F().typeDect = ticked; break;
-        case SignalTypeBox::Bluetooth: F().typeBluetooth = ticked; break;
-        case SignalTypeBox::Wlan: F().typeWlan = ticked; break;
+        case SignalTypeBox::Gsm:
+            F().typeGsm = ticked;
+            break;
+        case SignalTypeBox::Dect:
+            F().typeDect = ticked;
+            break;
+        case SignalTypeBox::Bluetooth:
+            F().typeBluetooth = ticked;
+            break;
+        case SignalTypeBox::Wlan:
+            F().typeWlan = ticked;
+            break;
     }
     RequestRefresh(F().useConditions && F().typeOn);
 }
@@ -185,8 +194,9 @@ void LogWindow::OnDeleteLogs() {
         return;
     int error = 0;
     if (!log_.DeleteEventLog(&error)) {
-        host_.MessageBox("The log file " + log_.LogPath() + " could not be deleted: " + std::strerror(error) + ".",
-                         "Error!", MessageButtons::Ok, MessageIcon::Error);
+        host_.MessageBox(
+            "The log file " + log_.LogPath() + " could not be deleted: " + std::strerror(error) + ".",
+            "Error!", MessageButtons::Ok, MessageIcon::Error);
         return;
     }
     FillLogList();
@@ -200,8 +210,8 @@ void LogWindow::OnSaveToFile() {
     const std::string path = ReportFileName(*chosen);
     std::error_code error;
     if (std::filesystem::exists(path, error) &&
-        host_.MessageBox(OverwriteReportQuestion, "Warning", MessageButtons::YesNo, MessageIcon::Exclamation) !=
-            Answer::Yes)
+        host_.MessageBox(OverwriteReportQuestion, "Warning", MessageButtons::YesNo,
+                         MessageIcon::Exclamation) != Answer::Yes)
         return;
     // Created now, as the operator expects; written once the query has read its records.
     if (!WriteWholeFile(path, {})) return;

@@ -69,24 +69,24 @@ class LogWindow {
     const std::string& PeriodToText() const { return periodToText_; }
 
     // Control handlers, by control.
-    void OnUseConditions(bool conditions);  // 1014 "full list" (false), 1015 (true)
-    void OnFromOn(bool ticked);             // 1007
+    void OnUseConditions(bool conditions);                      // 1014 "full list" (false), 1015 (true)
+    void OnFromOn(bool ticked);                                 // 1007
     void OnPickersChanged(std::int64_t from, std::int64_t to);  // 1029, 1030
-    void OnToOn(bool ticked);               // 1004
-    void OnMinDurationOn(bool ticked);      // 1008
-    void OnMinLengthText(const std::string& text);  // 1002
-    void OnFrequencyOn(bool ticked);        // 1009
-    void OnFrequencyFromText(const std::string& text);  // 1003
-    void OnFrequencyToText(const std::string& text);    // 1006
-    void OnTypeOn(bool ticked);             // 1010
-    void OnTypeBox(SignalTypeBox box, bool ticked);  // 1011, 1012, 1013, 1016
-    void OnAllModules(bool ticked);         // 1017
-    void OnSelectedModules(bool ticked);    // 1022
-    void OnModuleListText(const std::string& text);  // 1023
-    void OnAdditionalInfo(bool ticked);     // 1005
-    void OnAutoRefresh(bool ticked);        // 1024
-    void OnDeleteLogs();                    // 1018
-    void OnSaveToFile();                    // 1020
+    void OnToOn(bool ticked);                                   // 1004
+    void OnMinDurationOn(bool ticked);                          // 1008
+    void OnMinLengthText(const std::string& text);              // 1002
+    void OnFrequencyOn(bool ticked);                            // 1009
+    void OnFrequencyFromText(const std::string& text);          // 1003
+    void OnFrequencyToText(const std::string& text);            // 1006
+    void OnTypeOn(bool ticked);                                 // 1010
+    void OnTypeBox(SignalTypeBox box, bool ticked);             // 1011, 1012, 1013, 1016
+    void OnAllModules(bool ticked);                             // 1017
+    void OnSelectedModules(bool ticked);                        // 1022
+    void OnModuleListText(const std::string& text);             // 1023
+    void OnAdditionalInfo(bool ticked);                         // 1005
+    void OnAutoRefresh(bool ticked);                            // 1024
+    void OnDeleteLogs();                                        // 1018
+    void OnSaveToFile();                                        // 1020
     void OnColumnClick(int column);
     // Closed from the caption: the column widths are kept (Enter and Esc only hide).
     void OnCloseFromCaption(std::span<const int, LogColumnCount> widths);

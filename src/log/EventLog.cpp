@@ -115,7 +115,8 @@ bool EventLog::CloseEventRecord(RecordIndex index) {
         // repeats it if this one fails).
         LogFile file(logPath_, LogFile::Mode::ReadWrite);
         if (file.IsOpen())
-            file.WriteField(position, offsetof(EventRecord, duration), &record.duration, sizeof record.duration);
+            file.WriteField(position, offsetof(EventRecord, duration), &record.duration,
+                            sizeof record.duration);
     }
     Tell(false, index, record);
     return true;
@@ -139,7 +140,8 @@ bool EventLog::WriteBuffer() {
     }
     const std::int64_t indexed = index_.Count();
     if (indexed >= logRecordCount_ && indexed < std::int64_t{logRecordCount_} + pendingCount_)
-        index_.Append(pendingRecords_ + (indexed - logRecordCount_), logRecordCount_ + pendingCount_ - indexed);
+        index_.Append(pendingRecords_ + (indexed - logRecordCount_),
+                      logRecordCount_ + pendingCount_ - indexed);
     securedCount_ = pendingCount_;
     return true;
 }

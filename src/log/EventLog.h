@@ -121,7 +121,7 @@ class EventLog {
     std::uint32_t logRecordCount_ = 0;
     std::uint32_t pendingCount_ = 0;
     std::uint32_t droppedCount_ = 0;
-    std::uint32_t securedCount_ = 0;     // the first buffered records, already in the file
+    std::uint32_t securedCount_ = 0;      // the first buffered records, already in the file
     std::int64_t oldestUnsecuredAt_ = 0;  // when the first of the others was queued
     std::uint32_t generation_ = 0;
     StartTimeIndex index_;

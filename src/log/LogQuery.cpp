@@ -48,7 +48,8 @@ bool LogQuery::Step(std::int64_t budget) {
         chunk_.resize(ChunkRecords);
     }
     for (std::int64_t spent = 0; spent < budget && position_ < end_;) {
-        const std::int64_t got = file.Read(position_, chunk_.data(), std::min(ChunkRecords, end_ - position_));
+        const std::int64_t got =
+            file.Read(position_, chunk_.data(), std::min(ChunkRecords, end_ - position_));
         if (got <= 0) return done_ = true;
         if (index_ && index_->Count() == position_) index_->Append(chunk_.data(), got);
         read_ += got;

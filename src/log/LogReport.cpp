@@ -33,7 +33,10 @@ const char* YesNo(std::int32_t flag) {
 char32_t NextCodePoint(std::string_view s, std::size_t& i) {
     const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
     const unsigned char lead = byte(i);
-    const int extra = lead >= 0xC2 && lead <= 0xDF ? 1 : lead >= 0xE0 && lead <= 0xEF ? 2 : lead >= 0xF0 && lead <= 0xF4 ? 3 : 0;
+    const int extra = lead >= 0xC2 && lead <= 0xDF   ? 1
+                      : lead >= 0xE0 && lead <= 0xEF ? 2
+                      : lead >= 0xF0 && lead <= 0xF4 ? 3
+                                                     : 0;
     if (extra == 0) {
         ++i;
         return 0xFFFD;
@@ -73,14 +76,16 @@ void AddSettingsTable(std::string& out, const LogReportInput& in) {
     out += "<TABLE border=1>\n<TR><TD colspan=\"3\" align=middle><B>Current settings</B></TD></TR>\n";
     out += "<TR><TD>Period events</TD><TD>" + EscapeHtml(in.periodFromText) + "</TD><TD>" +
            EscapeHtml(in.periodToText) + "</TD></TR>\n";
-    out += "<TR><TD>Event length no less than</TD><TD>" + EscapeHtml(in.minLengthText) + " sec</TD><TD>_</TD></TR>\n";
+    out += "<TR><TD>Event length no less than</TD><TD>" + EscapeHtml(in.minLengthText) +
+           " sec</TD><TD>_</TD></TR>\n";
     out += Format("<TR><TD>Maximum number of modules</TD><TD>%d</TD><TD>_</TD></TR>\n", s.moduleCount);
     out += Format(
         "<TR><TD>The threshold level of the detector and the threshold level of the scanning receiver</TD>"
         "<TD>%.2f dB</TD><TD>%.2f dB</TD></TR>\n",
         s.detectorMarginQdb * 0.25, s.receiverMarginQdb * 0.25);
-    out += Format("<TR><TD>Detecting the pulse component of the signal is enable</TD><TD>%s</TD><TD>_</TD></TR>\n",
-                  YesNo(s.alarmOnPulse));
+    out += Format(
+        "<TR><TD>Detecting the pulse component of the signal is enable</TD><TD>%s</TD><TD>_</TD></TR>\n",
+        YesNo(s.alarmOnPulse));
     out += Format(
         "<TR><TD>Detecting the identified signal is enable<br>(GSM,DECT,BLUETOOTH,WLAN)</TD><TD>%s</TD>"
         "<TD>_</TD></TR>\n",
@@ -96,7 +101,8 @@ void AddSettingsTable(std::string& out, const LogReportInput& in) {
         YesNo(s.autoDetect));
     if (s.autoDetect)
         out += Format(
-            "<TR><TD>Coefficient of adaptation for the automatic mode (30...655)</TD><TD>%d</TD><TD>_</TD></TR>\n",
+            "<TR><TD>Coefficient of adaptation for the automatic mode "
+            "(30...655)</TD><TD>%d</TD><TD>_</TD></TR>\n",
             s.adaptationLength * s.adaptationLength / 16 + 30);
     if (s.excludeRangesOn) {
         // The scanning receiver's band: what lies below and above it is never received.
@@ -112,8 +118,9 @@ void AddSettingsTable(std::string& out, const LogReportInput& in) {
 
 void AddAdaptationTable(std::string& out, const SettingsBlock& s) {
     const int modules = std::min<int>(s.moduleCount, MaxModules);
-    out += Format("<TABLE border=1>\n<TR><TD colspan=\"%d\" align=middle><B>Result of adaptation</B></TD></TR>\n",
-                  s.moduleCount + 1);
+    out += Format(
+        "<TABLE border=1>\n<TR><TD colspan=\"%d\" align=middle><B>Result of adaptation</B></TD></TR>\n",
+        s.moduleCount + 1);
     const auto addRow = [&](const char* label, auto cell) {
         out += std::string("<TR><TD>") + label + "</TD>";
         for (int i = 0; i < modules; ++i) out += "<TD>" + cell(i) + "</TD>";
@@ -126,8 +133,10 @@ void AddAdaptationTable(std::string& out, const SettingsBlock& s) {
     addRow("Module is enable", [&](int i) { return std::string(YesNo(s.moduleEnabled[i])); });
     addRow("Level fill spectrum<br>template of the scanning receiver",
            [&](int i) { return Format("%.2f%%", s.adaptTrack[i].fillLevel / 100.0); });
-    addRow("The threshold level DC of the detector", [&](int i) { return Format("%.2f dB", s.thresholdDc[i] * 0.25); });
-    addRow("The threshold level AC of the detector", [&](int i) { return Format("%.2f dB", s.thresholdAc[i] * 0.25); });
+    addRow("The threshold level DC of the detector",
+           [&](int i) { return Format("%.2f dB", s.thresholdDc[i] * 0.25); });
+    addRow("The threshold level AC of the detector",
+           [&](int i) { return Format("%.2f dB", s.thresholdAc[i] * 0.25); });
     out += "</TABLE>\n<br>\n";
 }
 
@@ -160,12 +169,28 @@ std::string EscapeHtml(std::string_view utf8) {
     for (std::size_t i = 0; i < utf8.size();) {
         const char c = utf8[i];
         switch (c) {
-            case '&': out += "&amp;"; ++i; continue;
-            case '<': out += "&lt;"; ++i; continue;
-            case '>': out += "&gt;"; ++i; continue;
-            case '"': out += "&quot;"; ++i; continue;
-            case '\'': out += "&#39;"; ++i; continue;
-            default: break;
+            case '&':
+                out += "&amp;";
+                ++i;
+                continue;
+            case '<':
+                out += "&lt;";
+                ++i;
+                continue;
+            case '>':
+                out += "&gt;";
+                ++i;
+                continue;
+            case '"':
+                out += "&quot;";
+                ++i;
+                continue;
+            case '\'':
+                out += "&#39;";
+                ++i;
+                continue;
+            default:
+                break;
         }
         if (static_cast<unsigned char>(c) < 0x80) {
             out += c;

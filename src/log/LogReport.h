@@ -25,7 +25,7 @@ struct LogReportInput {
     const SettingsBlock& settings;
     std::string_view periodFromText;  // the period texts of the latest refill
     std::string_view periodToText;
-    std::string_view minLengthText;  // the minimum-length edit as typed (UTF-8)
+    std::string_view minLengthText;        // the minimum-length edit as typed (UTF-8)
     std::span<const EventRecord> records;  // the query's result in file order
 };
 

@@ -32,7 +32,8 @@ std::string LocalTime(std::int64_t time) {
     const std::time_t t = static_cast<std::time_t>(time);
     std::tm local{};
     char text[32];
-    if (::localtime_r(&t, &local) == nullptr || std::strftime(text, sizeof text, "%d-%m %H:%M:%S", &local) == 0)
+    if (::localtime_r(&t, &local) == nullptr ||
+        std::strftime(text, sizeof text, "%d-%m %H:%M:%S", &local) == 0)
         return {};
     return text;
 }
@@ -45,11 +46,11 @@ std::string DurationText(std::int64_t d) {
                   static_cast<int>(d % 60));
 }
 
-constexpr double TvChannelsMHz[] = {
-    49,  59,  77,  85,  93,  175, 183, 191, 199, 207, 215, 223, 471, 479, 487, 495, 503, 511,
-    519, 527, 535, 543, 551, 559, 567, 575, 583, 591, 599, 607, 615, 623, 631, 639, 647, 655,
-    663, 671, 679, 687, 695, 703, 711, 719, 727, 735, 743, 751, 759, 767, 775, 783, 791, 799,
-    807, 815, 823, 831, 839, 847, 855, 863, 871, 879, 887, 895, 903, 911, 919, 927};
+constexpr double TvChannelsMHz[] = {49,  59,  77,  85,  93,  175, 183, 191, 199, 207, 215, 223, 471, 479,
+                                    487, 495, 503, 511, 519, 527, 535, 543, 551, 559, 567, 575, 583, 591,
+                                    599, 607, 615, 623, 631, 639, 647, 655, 663, 671, 679, 687, 695, 703,
+                                    711, 719, 727, 735, 743, 751, 759, 767, 775, 783, 791, 799, 807, 815,
+                                    823, 831, 839, 847, 855, 863, 871, 879, 887, 895, 903, 911, 919, 927};
 static_assert(std::size(TvChannelsMHz) == 70);
 
 std::string FrequencyRemark(double mhz) {
@@ -77,17 +78,38 @@ bool IdentifiedFlag(const EventRecord& r) {
 bool SortKey(const EventRecord& r, int position, int column, double& key) {
     const bool scanner = r.alarmKinds[Scanner] && !r.alarmKinds[NoConnect];
     switch (column) {
-        case 1: key = r.module; return true;
-        case 2: key = position; return true;
-        case 3: key = static_cast<double>(r.duration); return true;
-        case 4: key = scanner ? r.frequencyMHz : 0; return true;
-        case 5: key = scanner ? r.widthCode : 0; return true;
-        case 6: key = scanner ? r.levelScanner : 0; return true;
-        case 7: key = scanner ? r.levelZero : 0; return true;
-        case 8: key = r.levelDc; return true;
-        case 9: key = r.levelAc; return true;
-        case 10: key = r.signalType; return true;
-        default: return false;
+        case 1:
+            key = r.module;
+            return true;
+        case 2:
+            key = position;
+            return true;
+        case 3:
+            key = static_cast<double>(r.duration);
+            return true;
+        case 4:
+            key = scanner ? r.frequencyMHz : 0;
+            return true;
+        case 5:
+            key = scanner ? r.widthCode : 0;
+            return true;
+        case 6:
+            key = scanner ? r.levelScanner : 0;
+            return true;
+        case 7:
+            key = scanner ? r.levelZero : 0;
+            return true;
+        case 8:
+            key = r.levelDc;
+            return true;
+        case 9:
+            key = r.levelAc;
+            return true;
+        case 10:
+            key = r.signalType;
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -138,7 +160,8 @@ std::vector<int> SortLogRecords(std::span<const EventRecord> records, int column
     double probe;
     if (records.empty() || !SortKey(records[0], 0, column, probe)) return order;
     std::vector<double> keys(records.size());
-    for (std::size_t i = 0; i < records.size(); ++i) SortKey(records[i], static_cast<int>(i), column, keys[i]);
+    for (std::size_t i = 0; i < records.size(); ++i)
+        SortKey(records[i], static_cast<int>(i), column, keys[i]);
     if (descending)
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return keys[a] > keys[b]; });
     else

@@ -14,9 +14,18 @@
 
 namespace kestal {
 
-inline constexpr const char* LogColumnTitles[LogColumnCount] = {
-    "N",          "Module",       "Time",           "Duration",     "Frequency SA(MHz)", "Width(MHz)",
-    "Level SA(dB)", "Level zero(dB)", "Level DC(dB)", "Level AC(dB)", "Type of signal",    "Comment"};
+inline constexpr const char* LogColumnTitles[LogColumnCount] = {"N",
+                                                                "Module",
+                                                                "Time",
+                                                                "Duration",
+                                                                "Frequency SA(MHz)",
+                                                                "Width(MHz)",
+                                                                "Level SA(dB)",
+                                                                "Level zero(dB)",
+                                                                "Level DC(dB)",
+                                                                "Level AC(dB)",
+                                                                "Type of signal",
+                                                                "Comment"};
 
 inline constexpr const char* NoEventsText = "No events";
 

@@ -33,7 +33,8 @@ bool ParseModuleList(std::string_view text, std::int32_t (&moduleSelected)[MaxMo
         }
         if (c != ',' && c != '-') return false;
         if (range) {
-            if (!token.empty()) Select(moduleSelected, rangeStart, TokenNumber(token));  // an empty end: nothing
+            if (!token.empty())
+                Select(moduleSelected, rangeStart, TokenNumber(token));  // an empty end: nothing
             range = false;
         } else {
             range = c == '-';

@@ -7,15 +7,17 @@
 
 namespace kestal {
 
-CDlgFirst1::CDlgFirst1(std::int32_t& noDateWarning, QWidget* parent) : QDialog(parent), noShow_(new QCheckBox(this)) {
+CDlgFirst1::CDlgFirst1(std::int32_t& noDateWarning, QWidget* parent)
+    : QDialog(parent), noShow_(new QCheckBox(this)) {
     setWindowTitle(QStringLiteral("Warning!"));
-    auto* text = new QLabel(
-        QStringLiteral("Warning! If the date and time are older than the current date and time when choosing this "
-                       "option, new logs will not be displayed."));
+    auto* text = new QLabel(QStringLiteral(
+        "Warning! If the date and time are older than the current date and time when choosing this "
+        "option, new logs will not be displayed."));
     text->setWordWrap(true);
     noShow_->setText(QStringLiteral("Do not show this window again"));
     noShow_->setChecked(noDateWarning != 0);
-    connect(noShow_, &QCheckBox::clicked, this, [&noDateWarning](bool ticked) { noDateWarning = ticked ? 1 : 0; });
+    connect(noShow_, &QCheckBox::clicked, this,
+            [&noDateWarning](bool ticked) { noDateWarning = ticked ? 1 : 0; });
     auto* ok = new QPushButton(QStringLiteral("OK"));
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);

@@ -105,8 +105,10 @@ CDlgPrt::CDlgPrt(LogWindow& engine, QWidget* parent) : QDialog(parent, Qt::Windo
     autoRefresh_ = Make<QCheckBox>(1024, "refresh logs ever 30 sec", 310, 72, 106, 16);
     label("from", 83, 54, 16, 8);
     // Texts wider than the template's cells grow to fit rather than being clipped.
-    for (auto* w : findChildren<QAbstractButton*>()) w->resize(std::max(w->width(), w->sizeHint().width()), w->height());
-    for (auto* w : findChildren<QLabel*>()) w->resize(std::max(w->width(), w->sizeHint().width()), w->height());
+    for (auto* w : findChildren<QAbstractButton*>())
+        w->resize(std::max(w->width(), w->sizeHint().width()), w->height());
+    for (auto* w : findChildren<QLabel*>())
+        w->resize(std::max(w->width(), w->sizeHint().width()), w->height());
     for (auto* picker : {fromPicker_, toPicker_}) {
         picker->setDisplayFormat(QStringLiteral("dd-MM-yyyy HH:mm"));
         picker->setCalendarPopup(false);
@@ -143,7 +145,8 @@ CDlgPrt::CDlgPrt(LogWindow& engine, QWidget* parent) : QDialog(parent, Qt::Windo
     connect(conditions_, &QRadioButton::clicked, this, handle([&e] { e.OnUseConditions(true); }));
     connect(fromOn_, &QCheckBox::clicked, this, handle([&e](bool t) { e.OnFromOn(t); }));
     const auto pickers = handle([this] {
-        engine_.OnPickersChanged(fromPicker_->dateTime().toSecsSinceEpoch(), toPicker_->dateTime().toSecsSinceEpoch());
+        engine_.OnPickersChanged(fromPicker_->dateTime().toSecsSinceEpoch(),
+                                 toPicker_->dateTime().toSecsSinceEpoch());
     });
     connect(fromPicker_, &QDateTimeEdit::dateTimeChanged, this, pickers);
     connect(toPicker_, &QDateTimeEdit::dateTimeChanged, this, pickers);
@@ -227,14 +230,15 @@ void CDlgPrt::Render() {
     SetText(frequencyFrom_, engine_.FrequencyFromText());
     SetText(frequencyTo_, engine_.FrequencyToText());
     SetText(moduleList_, engine_.ModuleListText());
-    for (auto [picker, time] : {std::pair{fromPicker_, engine_.FromTime()}, std::pair{toPicker_, engine_.ToTime()}}) {
+    for (auto [picker, time] :
+         {std::pair{fromPicker_, engine_.FromTime()}, std::pair{toPicker_, engine_.ToTime()}}) {
         if (picker->dateTime().toSecsSinceEpoch() == time) continue;
         const QSignalBlocker block(picker);
         picker->setDateTime(FromSeconds(time));
     }
     toPicker_->setEnabled(engine_.ToPickerEnabled());
-    for (QWidget* w : std::initializer_list<QWidget*>{fromOn_, minDurationOn_, frequencyOn_, typeOn_, allModules_,
-                                                      selectedModules_})
+    for (QWidget* w : std::initializer_list<QWidget*>{fromOn_, minDurationOn_, frequencyOn_, typeOn_,
+                                                      allModules_, selectedModules_})
         w->setEnabled(engine_.ConditionControlsEnabled());
     QStringList headers;
     for (int c = 0; c < LogColumnCount; ++c) headers << Text(engine_.ColumnHeader(c));
@@ -290,7 +294,8 @@ void CDlgPrt::resizeEvent(QResizeEvent* event) {
 // pixels above the bottom of the window.
 void CDlgPrt::LayOutList() {
     const int left = list_->x(), top = list_->y();
-    list_->setGeometry(left, top, std::max(0, width() - 2 * left), std::max(0, height() - ListBottomMargin - top));
+    list_->setGeometry(left, top, std::max(0, width() - 2 * left),
+                       std::max(0, height() - ListBottomMargin - top));
 }
 
 }  // namespace kestal

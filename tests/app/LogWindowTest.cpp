@@ -62,8 +62,8 @@ TEST_F(LogWindowTest, TheFirstOpenForcesTheLastDayOfLongEventsAndFillsWithinASec
     f.useConditions = 0;
     f.toOn = f.frequencyOn = f.typeOn = f.selectedModulesOn = 1;
     f.moduleSelected[2] = f.moduleSelected[3] = 1;
-    EventRecord old = MakeRecord(0, now - 90'000), longer = MakeRecord(1, now - 100), brief = MakeRecord(2, now - 50),
-                open = MakeRecord(3, now - 20);
+    EventRecord old = MakeRecord(0, now - 90'000), longer = MakeRecord(1, now - 100),
+                brief = MakeRecord(2, now - 50), open = MakeRecord(3, now - 20);
     longer.duration = 10;
     brief.duration = 9;
     old.duration = 100;
@@ -237,7 +237,8 @@ TEST_F(LogWindowTest, TheReportAsksOnceBeforeOverwritingAndWritesTheWindowsRows)
 
 TEST_F(LogWindowTest, AHugeQueryRunsInSlicesAndEveryRefillThatReachesTheLimitWarns) {
     std::vector<EventRecord> records;
-    for (int i = 0; i < 5 * LogQuery::SliceRecords; ++i) records.push_back(MakeRecord(i % 32, now - 80'000 + i / 100));
+    for (int i = 0; i < 5 * LogQuery::SliceRecords; ++i)
+        records.push_back(MakeRecord(i % 32, now - 80'000 + i / 100));
     records.back().duration = 10;  // the only long one, at the end
     for (auto& r : records)
         if (r.duration == 0) r.duration = 5;

@@ -15,8 +15,8 @@ namespace kestal::testing {
 namespace {
 
 // The query as a scan from the start of the file, record by record.
-std::vector<EventRecord> LinearQuery(const std::vector<EventRecord>& file, const LogFilter& f, std::int64_t from,
-                                     std::int64_t to) {
+std::vector<EventRecord> LinearQuery(const std::vector<EventRecord>& file, const LogFilter& f,
+                                     std::int64_t from, std::int64_t to) {
     std::vector<EventRecord> out;
     std::size_t i = 0;
     if (f.useConditions && f.fromOn) {
@@ -108,7 +108,8 @@ TEST_F(LogIndexTest, AgreesWithTheLinearScanOnRandomLogs) {
             f.selectedModulesOn = rng() % 4 == 0;
             for (int m = 0; m < MaxModules; m += 2) f.moduleSelected[m] = 1;
             const std::int64_t from =
-                n == 0 ? 0 : file[std::uniform_int_distribution<int>(0, n - 1)(rng)].startTime + rng() % 3 - 1;
+                n == 0 ? 0
+                       : file[std::uniform_int_distribution<int>(0, n - 1)(rng)].startTime + rng() % 3 - 1;
             const std::int64_t to = from + std::uniform_int_distribution<int>(-100, 40'000)(rng);
             const auto expected = LinearQuery(file, f, from, to);
             SCOPED_TRACE(::testing::Message() << "round " << round << " query " << q << " n " << n);
@@ -149,7 +150,8 @@ TEST_F(LogIndexTest, FlushesKeepTheIndexAndALateBoundReadsOnlyTheEnd) {
         // early in the file) to the end, nothing before it.
         std::int64_t firstLater = 0;
         while (firstLater < 30'000 && all[firstLater].startTime <= from) ++firstLater;
-        const std::int64_t blockStart = firstLater / StartTimeIndex::BlockRecords * StartTimeIndex::BlockRecords;
+        const std::int64_t blockStart =
+            firstLater / StartTimeIndex::BlockRecords * StartTimeIndex::BlockRecords;
         const std::int64_t toTheEnd = firstLater == 30'000 ? 0 : 30'000 - blockStart;
         if (query.Truncated())
             EXPECT_LT(query.RecordsRead(), toTheEnd);

@@ -99,8 +99,9 @@ TEST_F(LogRowsTest, DurationsAndFrequencyRemarks) {
     struct Remark {
         double mhz;
         const char* remark;
-    } remarks[] = {{433.2, ""}, {50.0, " TV"}, {51.0, ""}, {47.01, " TV"}, {935.0, ""}, {935.1, " GSM900 base"},
-                   {960.0, ""},  {928.9, " TV"}, {175.5, " TV"}};
+    } remarks[] = {{433.2, ""},    {50.0, " TV"},  {51.0, ""},
+                   {47.01, " TV"}, {935.0, ""},    {935.1, " GSM900 base"},
+                   {960.0, ""},    {928.9, " TV"}, {175.5, " TV"}};
     for (const auto& c : remarks) EXPECT_EQ(BuildLogRow(ScannerAt(c.mhz), 0, s)[11].text, c.remark) << c.mhz;
 }
 
@@ -118,7 +119,8 @@ TEST_F(LogRowsTest, TheSortIsStableInBothDirectionsAndSomeColumnsDoNotSort) {
     EXPECT_EQ(SortLogRecords(records, 3, true), (std::vector<int>{0, 3, 5, 2, 1, 4}));
     EXPECT_EQ(SortLogRecords(records, 2, true), (std::vector<int>{5, 4, 3, 2, 1, 0}));
     EXPECT_EQ(SortLogRecords(records, 4, true), (std::vector<int>{5, 0, 1, 2, 3, 4}));
-    for (int column : {0, 11, 12, 255}) EXPECT_EQ(SortLogRecords(records, column, true), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    for (int column : {0, 11, 12, 255})
+        EXPECT_EQ(SortLogRecords(records, column, true), (std::vector<int>{0, 1, 2, 3, 4, 5}));
 }
 
 TEST(LogColumns, ClicksFlipOrMoveTheSortAndMarkTheTitle) {
@@ -176,7 +178,13 @@ TEST(LogWindowRules, LeadingIntegersAndColumnWidths) {
     struct Case {
         const char* text;
         std::int32_t value;
-    } cases[] = {{"10", 10}, {"  -5x", -5}, {"+7", 7}, {"abc", 0}, {"", 0}, {"12 3", 12}, {"99999999999", INT32_MAX},
+    } cases[] = {{"10", 10},
+                 {"  -5x", -5},
+                 {"+7", 7},
+                 {"abc", 0},
+                 {"", 0},
+                 {"12 3", 12},
+                 {"99999999999", INT32_MAX},
                  {"-99999999999", INT32_MIN}};
     for (const auto& c : cases) EXPECT_EQ(LeadingInteger(c.text), c.value) << c.text;
     EXPECT_EQ(StoredColumnWidth(300), 255);
@@ -222,7 +230,8 @@ TEST_F(LogReportBytes, WithoutAdditionalInfoTheHeadAndTheLogTableOnly) {
               "<HTML>\n<HEAD>\n<title>RM 417 protocol</title>\n<style>td.tm{color:#ff0000}</style>\n"
               "<TABLE border=1>\n<TR><TD colspan=\"12\" align=middle><B>Log</B></TD></TR>\n"
               "<TR><TD align=middle>N</TD><TD align=middle>Module</TD><TD align=middle>Time</TD>"
-              "<TD align=middle>Duration</TD><TD align=middle>Frequency SA(MHz)</TD><TD align=middle>Width(MHz)</TD>"
+              "<TD align=middle>Duration</TD><TD align=middle>Frequency SA(MHz)</TD><TD "
+              "align=middle>Width(MHz)</TD>"
               "<TD align=middle>Level SA(dB)</TD><TD align=middle>Level zero(dB)</TD>"
               "<TD align=middle>v Level DC(dB)</TD><TD align=middle>Level AC(dB)</TD>"
               "<TD align=middle>Type of signal</TD><TD align=middle>Comment</TD></TR>\n"
@@ -256,35 +265,40 @@ TEST_F(LogReportBytes, TheSettingsAndAdaptationTables) {
     s.thresholdDc[0] = 81;
     s.thresholdAc[1] = 2;
     const std::string text = LogReportText({s, "01-01-1970 00:00", "_", "<1>", {}});
-    const std::string head = "<HTML>\n<HEAD>\n<title>RM 417 protocol</title>\n<style>td.tm{color:#ff0000}</style>\n";
+    const std::string head =
+        "<HTML>\n<HEAD>\n<title>RM 417 protocol</title>\n<style>td.tm{color:#ff0000}</style>\n";
     ASSERT_EQ(text.substr(0, head.size()), head);
-    const std::string tables = text.substr(head.size(), text.find("<TABLE border=1>\n<TR><TD colspan=\"12\"") - head.size());
-    EXPECT_EQ(tables,
-              "<TABLE border=1>\n<TR><TD colspan=\"3\" align=middle><B>Current settings</B></TD></TR>\n"
-              "<TR><TD>Period events</TD><TD>01-01-1970 00:00</TD><TD>_</TD></TR>\n"
-              "<TR><TD>Event length no less than</TD><TD>&lt;1&gt; sec</TD><TD>_</TD></TR>\n"
-              "<TR><TD>Maximum number of modules</TD><TD>2</TD><TD>_</TD></TR>\n"
-              "<TR><TD>The threshold level of the detector and the threshold level of the scanning receiver</TD>"
-              "<TD>2.50 dB</TD><TD>0.75 dB</TD></TR>\n"
-              "<TR><TD>Detecting the pulse component of the signal is enable</TD><TD>NO</TD><TD>_</TD></TR>\n"
-              "<TR><TD>Detecting the identified signal is enable<br>(GSM,DECT,BLUETOOTH,WLAN)</TD><TD>YES</TD>"
-              "<TD>_</TD></TR>\n"
-              "<TR><TD>Sensitivity level for identifying<br>GSM, DECT, Bluetooth, and WLAN signals</TD>"
-              "<TD>3% from maximum</TD><TD>_</TD></TR>\n"
-              "<TR><TD>Automatically switch from the Adaptation Mode to Detection Mode</TD><TD>YES</TD>"
-              "<TD>_</TD></TR>\n"
-              "<TR><TD>Coefficient of adaptation for the automatic mode (30...655)</TD><TD>106</TD><TD>_</TD></TR>\n"
-              "<TR><TD>Ignore the following ranges of the scanning receiver (MHz):</TD>"
-              "<TD>below 70; from 70</TD><TD>to 1200; above 1200</TD></TR>\n"
-              "<TR><TD>400</TD><TD> - 450 MHz</TD></TR>\n"
-              "</TABLE>\n<br>\n"
-              "<TABLE border=1>\n<TR><TD colspan=\"3\" align=middle><B>Result of adaptation</B></TD></TR>\n"
-              "<TR><TD>Name of module</TD><TD>1 &lt;b&gt;Hall&lt;/b&gt;</TD><TD>2 &#1047;&#1072;&#1083;</TD></TR>\n"
-              "<TR><TD>Module is enable</TD><TD>YES</TD><TD>NO</TD></TR>\n"
-              "<TR><TD>Level fill spectrum<br>template of the scanning receiver</TD><TD>0.00%</TD><TD>12.34%</TD></TR>\n"
-              "<TR><TD>The threshold level DC of the detector</TD><TD>20.25 dB</TD><TD>0.00 dB</TD></TR>\n"
-              "<TR><TD>The threshold level AC of the detector</TD><TD>0.00 dB</TD><TD>0.50 dB</TD></TR>\n"
-              "</TABLE>\n<br>\n");
+    const std::string tables =
+        text.substr(head.size(), text.find("<TABLE border=1>\n<TR><TD colspan=\"12\"") - head.size());
+    EXPECT_EQ(
+        tables,
+        "<TABLE border=1>\n<TR><TD colspan=\"3\" align=middle><B>Current settings</B></TD></TR>\n"
+        "<TR><TD>Period events</TD><TD>01-01-1970 00:00</TD><TD>_</TD></TR>\n"
+        "<TR><TD>Event length no less than</TD><TD>&lt;1&gt; sec</TD><TD>_</TD></TR>\n"
+        "<TR><TD>Maximum number of modules</TD><TD>2</TD><TD>_</TD></TR>\n"
+        "<TR><TD>The threshold level of the detector and the threshold level of the scanning receiver</TD>"
+        "<TD>2.50 dB</TD><TD>0.75 dB</TD></TR>\n"
+        "<TR><TD>Detecting the pulse component of the signal is enable</TD><TD>NO</TD><TD>_</TD></TR>\n"
+        "<TR><TD>Detecting the identified signal is enable<br>(GSM,DECT,BLUETOOTH,WLAN)</TD><TD>YES</TD>"
+        "<TD>_</TD></TR>\n"
+        "<TR><TD>Sensitivity level for identifying<br>GSM, DECT, Bluetooth, and WLAN signals</TD>"
+        "<TD>3% from maximum</TD><TD>_</TD></TR>\n"
+        "<TR><TD>Automatically switch from the Adaptation Mode to Detection Mode</TD><TD>YES</TD>"
+        "<TD>_</TD></TR>\n"
+        "<TR><TD>Coefficient of adaptation for the automatic mode "
+        "(30...655)</TD><TD>106</TD><TD>_</TD></TR>\n"
+        "<TR><TD>Ignore the following ranges of the scanning receiver (MHz):</TD>"
+        "<TD>below 70; from 70</TD><TD>to 1200; above 1200</TD></TR>\n"
+        "<TR><TD>400</TD><TD> - 450 MHz</TD></TR>\n"
+        "</TABLE>\n<br>\n"
+        "<TABLE border=1>\n<TR><TD colspan=\"3\" align=middle><B>Result of adaptation</B></TD></TR>\n"
+        "<TR><TD>Name of module</TD><TD>1 &lt;b&gt;Hall&lt;/b&gt;</TD><TD>2 &#1047;&#1072;&#1083;</TD></TR>\n"
+        "<TR><TD>Module is enable</TD><TD>YES</TD><TD>NO</TD></TR>\n"
+        "<TR><TD>Level fill spectrum<br>template of the scanning "
+        "receiver</TD><TD>0.00%</TD><TD>12.34%</TD></TR>\n"
+        "<TR><TD>The threshold level DC of the detector</TD><TD>20.25 dB</TD><TD>0.00 dB</TD></TR>\n"
+        "<TR><TD>The threshold level AC of the detector</TD><TD>0.00 dB</TD><TD>0.50 dB</TD></TR>\n"
+        "</TABLE>\n<br>\n");
     s.identSensitivity = 32;
     s.adaptationLength = 100;
     const std::string full = LogReportText({s, "_", "_", "10", {}});

@@ -17,15 +17,17 @@ namespace {
 // The serialised document after Chromium loaded the page and ran whatever it would run.
 std::string DumpDom(const std::string& page, const std::string& profile) {
     // An alert that ran would hold the headless browser for good: the time limit ends it.
-    std::string command = "timeout 60 chromium --headless --disable-gpu --no-first-run --disable-background-networking "
-                          "--disable-component-update --disable-sync --user-data-dir='" +
-                          profile + "' ";
+    std::string command =
+        "timeout 60 chromium --headless --disable-gpu --no-first-run --disable-background-networking "
+        "--disable-component-update --disable-sync --user-data-dir='" +
+        profile + "' ";
     if (::geteuid() == 0) command += "--no-sandbox ";  // Chromium refuses root without it
     command += "--dump-dom 'file://" + page + "' 2>/dev/null";
     std::string dom;
     if (FILE* pipe = ::popen(command.c_str(), "r")) {
         std::array<char, 4096> buffer;
-        for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) dom.append(buffer.data(), n);
+        for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
+            dom.append(buffer.data(), n);
         ::pclose(pipe);
     }
     return dom;

@@ -2,11 +2,11 @@
 // engine's state, the list fills it and follows the window's size, clicks reach the handlers.
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
-#include <QElapsedTimer>
 #include <QtTest>
 #include <cstdlib>
 
