@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "log/EventLog.h"
-#include "support/TestHost.h"
 
 namespace kestal::bench {
 namespace {
@@ -37,14 +36,13 @@ struct HugeLog {
             out.write(reinterpret_cast<const char*>(chunk.data()), static_cast<std::streamsize>(n * 80));
         }
         out.close();
-        log = std::make_unique<EventLog>(host, settings);
+        log = std::make_unique<EventLog>(settings);
         log->SetPath(path);
         log->CountEventLog();  // the start-up count, which builds the index
     }
     ~HugeLog() { std::filesystem::remove(path); }
 
     std::string path;
-    test::TestHost host;
     SettingsBlock settings{};
     std::unique_ptr<EventLog> log;
 };

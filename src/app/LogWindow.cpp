@@ -9,6 +9,7 @@
 
 #include "log/LogReport.h"
 #include "log/LogWindowRules.h"
+#include "settings/ExcludedRangesForm.h"  // LeadingInteger
 
 namespace kestal {
 

@@ -67,18 +67,6 @@ std::string FormatModuleList(const std::int32_t (&moduleSelected)[MaxModules]) {
     return text;
 }
 
-std::int32_t LeadingInteger(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && text[i] == ' ') ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    long long value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        value = std::min<long long>(value * 10 + (text[i] - '0'), 1LL + INT32_MAX);
-    value = negative ? -value : value;
-    return static_cast<std::int32_t>(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
-}
-
 void ForceFirstOpenFilter(LogFilter& f) {
     f.useConditions = 1;
     f.fromOn = 1;

@@ -1,5 +1,5 @@
 // The rules of a log window's filter controls that need no window: the module list's syntax,
-// the numbers typed into the edits, and the filter forced at each run's first open.
+// and the filter forced at each run's first open.
 #pragma once
 
 #include <cstdint>
@@ -20,10 +20,6 @@ bool ParseModuleList(std::string_view text, std::int32_t (&moduleSelected)[MaxMo
 
 // Runs of selected modules: "1,3,6-9"; nothing selected gives an empty text.
 std::string FormatModuleList(const std::int32_t (&moduleSelected)[MaxModules]);
-
-// Optional spaces, an optional sign, then digits up to the first other character; 0 without
-// digits. Saturates at the limits of 32 bits.
-std::int32_t LeadingInteger(std::string_view text);
 
 // The filter a window shows at its first open in a run: the last day's events of at least the
 // stored minimum length, plus the open ones; the stored values stay.

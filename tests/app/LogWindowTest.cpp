@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "app/LogWindow.h"
+#include "app/TestHost.h"
 #include "log/LogFixture.h"
 #include "log/LogWindowRules.h"
 
@@ -52,7 +53,7 @@ class LogWindowTest : public ::testing::Test {
     LogWindowHost host;
     SettingsBlock settings{};
     std::int64_t now = 1'700'000'000;
-    EventLog log{host, settings, [this] { return now; }};
+    EventLog log{settings, [this] { return now; }};
     int counterResets = 0;
     LogWindow window{0, {settings, log, host, [this] { ++counterResets; }}};
 };

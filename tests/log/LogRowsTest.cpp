@@ -174,19 +174,7 @@ TEST(ModuleList, ParsesTheSyntaxAndFormatsRuns) {
     EXPECT_EQ(FormatModuleList(selected), "1,3,6-9,30-32");
 }
 
-TEST(LogWindowRules, LeadingIntegersAndColumnWidths) {
-    struct Case {
-        const char* text;
-        std::int32_t value;
-    } cases[] = {{"10", 10},
-                 {"  -5x", -5},
-                 {"+7", 7},
-                 {"abc", 0},
-                 {"", 0},
-                 {"12 3", 12},
-                 {"99999999999", INT32_MAX},
-                 {"-99999999999", INT32_MIN}};
-    for (const auto& c : cases) EXPECT_EQ(LeadingInteger(c.text), c.value) << c.text;
+TEST(LogWindowRules, ColumnWidthsAboveAByteAreKeptAt255) {
     EXPECT_EQ(StoredColumnWidth(300), 255);
     EXPECT_EQ(StoredColumnWidth(110), 110);
     EXPECT_EQ(StoredColumnWidth(-4), 0);

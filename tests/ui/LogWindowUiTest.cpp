@@ -11,7 +11,7 @@
 #include <cstdlib>
 
 #include "app/LogWindow.h"
-#include "support/TestHost.h"
+#include "app/TestHost.h"
 #include "ui/CDlgFirst1.h"
 #include "ui/CDlgPrt.h"
 
@@ -46,7 +46,7 @@ struct Rig {
     test::TestHost host;
     SettingsBlock settings{};
     std::int64_t now = 1'700'000'000;
-    EventLog log{host, settings, [this] { return now; }};
+    EventLog log{settings, [this] { return now; }};
     LogWindow engine{0, {settings, log, host, {}}};
 };
 
