@@ -260,7 +260,7 @@ void CDlgPrt::FillList() {
             item->setTextAlignment(c, Qt::AlignCenter);
             // The values the report shows in red are red here too.
             if (row[c].red) item->setForeground(c, QColor(0xff, 0, 0));
-            if (c == sortColumn && c >= 1 && c <= 10) item->setBackground(c, shade);
+            if (c == sortColumn && c >= 1 && c <= 10 && !row[c].text.empty()) item->setBackground(c, shade);
         }
         items.append(item);
     }

@@ -139,7 +139,10 @@ void QtHost::OnWindowClosing() {
 
 Answer QtHost::MessageBox(std::string_view text, std::string_view caption, MessageButtons buttons,
                           MessageIcon icon) {
-    return RunMessageBox(window_->isVisible() ? window_.get() : nullptr, text, caption, buttons, icon);
+    // Over the window that asked (a log window's box keeps that window in front).
+    QWidget* active = QApplication::activeWindow();
+    QWidget* parent = active && active != window_.get() ? active : window_->isVisible() ? window_.get() : nullptr;
+    return RunMessageBox(parent, text, caption, buttons, icon);
 }
 
 void QtHost::ShowPanel(int module, bool visible) {
