@@ -247,6 +247,8 @@ void LogWindow::FillLogList(FillKind kind) {
     } else {
         periodFromText_ = periodToText_ = "_";
     }
+    if (Busy() && fillKind_ == FillKind::List && kind == FillKind::Report)
+        filtersChanged_ = true;  // the list's refill comes again after the report
     fillKind_ = kind;
     query_.emplace(log_.StartQuery(f, from_, to_));
     queryGeneration_ = log_.Generation();
