@@ -141,7 +141,9 @@ Answer QtHost::MessageBox(std::string_view text, std::string_view caption, Messa
                           MessageIcon icon) {
     // Over the window that asked (a log window's box keeps that window in front).
     QWidget* active = QApplication::activeWindow();
-    QWidget* parent = active && active != window_.get() ? active : window_->isVisible() ? window_.get() : nullptr;
+    QWidget* parent = active && active != window_.get() ? active
+                      : window_->isVisible()            ? window_.get()
+                                                        : nullptr;
     return RunMessageBox(parent, text, caption, buttons, icon);
 }
 
