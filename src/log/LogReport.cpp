@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "log/LogRows.h"
-#include "settings/Cp1251.h"
+#include "settings/ModuleName.h"
 
 namespace kestal {
 
@@ -126,10 +126,7 @@ void AddAdaptationTable(std::string& out, const SettingsBlock& s) {
         for (int i = 0; i < modules; ++i) out += "<TD>" + cell(i) + "</TD>";
         out += "</TR>\n";
     };
-    addRow("Name of module", [&](int i) {
-        const char* name = s.moduleName[i];
-        return Format("%d ", i + 1) + EscapeHtml(Cp1251ToUtf8(std::string_view(name, strnlen(name, 32))));
-    });
+    addRow("Name of module", [&](int i) { return Format("%d ", i + 1) + EscapeHtml(ModuleNameText(s, i)); });
     addRow("Module is enable", [&](int i) { return std::string(YesNo(s.moduleEnabled[i])); });
     addRow("Level fill spectrum<br>template of the scanning receiver",
            [&](int i) { return Format("%.2f%%", s.adaptTrack[i].fillLevel / 100.0); });

@@ -8,7 +8,7 @@
 #include <ctime>
 #include <numeric>
 
-#include "settings/Cp1251.h"
+#include "settings/ModuleName.h"
 
 namespace kestal {
 
@@ -63,11 +63,7 @@ std::string FrequencyRemark(double mhz) {
 std::string ModuleText(int module, const SettingsBlock& settings) {
     std::string text = Format("%d ", module + 1);
     // A damaged record's module beyond the name table shows its number alone.
-    if (module < MaxModules) {
-        const char* name = settings.moduleName[module];
-        text += Cp1251ToUtf8(std::string_view(name, strnlen(name, sizeof settings.moduleName[module])));
-    }
-    return text;
+    return text + ModuleNameText(settings, module);
 }
 
 bool IdentifiedFlag(const EventRecord& r) {
