@@ -80,7 +80,12 @@ int CMainFrame::OnCreate(const std::string& workingDir) {
     settings_.reserved2836 = 0;
 
     log_->SetPath(logPath_);
-    log_->CountEventLog();
+    log_->CountEventLog([this] { return host_.CloseRequested(); });
+    // From here on a close writes the settings, however little of the start-up has run. A close
+    // asked meanwhile (a signal, even during the first-run dialog) stops the start-up here and
+    // leaves the orderly close to the host.
+    created_ = true;
+    if (host_.CloseRequested()) return 0;
 
     host_.AddTrayIcon();  // without a notification area the console runs without the icon
 
@@ -91,6 +96,7 @@ int CMainFrame::OnCreate(const std::string& workingDir) {
             settings_.firstRunDone = 1;
         }
     }
+    if (host_.CloseRequested()) return 0;
 
     CreatePanels();
     lastMode_ = SharedSettings(settings_).modeFlags().load();
@@ -98,7 +104,6 @@ int CMainFrame::OnCreate(const std::string& workingDir) {
     workerThread_ = std::thread(
         PollWorker, PollContext{*link_, SharedSettings(settings_), alarmList_, alarmListCursor_,
                                 rangesToSend_, correction_, diagnostics_, *panels_, host_, beepCycles_});
-    created_ = true;
     return 0;
 }
 
@@ -114,10 +119,11 @@ void CMainFrame::OnClose() {
 }
 
 void CMainFrame::StopWorker() {
+    if (!workerThread_.joinable()) return;  // the start-up ended before it
     link_->LinkState.RequestStop();
     while (link_->LinkState.load() != LinkStopped)
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    if (workerThread_.joinable()) workerThread_.join();
+    workerThread_.join();
 }
 
 void CMainFrame::RefreshWindowRects(SettingsBlock& s) {

@@ -43,9 +43,11 @@ class CMainFrame {
     CMainFrame& operator=(const CMainFrame&) = delete;
 
     // Window creation: paths in workingDir, settings read, log counted, tray icon, first-run
-    // dialog, panels and timers, polling worker. Returns 0 to go on, -1 to stop.
+    // dialog, panels and timers, polling worker. Returns 0 to go on, -1 to stop. When the host
+    // reports a close asked meanwhile, the rest of the start-up is left out and the host closes.
     int OnCreate(const std::string& workingDir);
-    // The orderly shutdown: every way of ending the program leads here.
+    // The orderly shutdown: every way of ending the program leads here, at any moment after the
+    // settings were read; the host calls it outside any modal dialog.
     void OnClose();
 
     // The two timers' ticks.

@@ -121,6 +121,7 @@ void HeadlessHost::ShowLinkErrorDialog() {
 }
 
 void HeadlessHost::RequestClose() {
+    closeRequested_ = true;  // a start-up still busy on the loop's thread stops early
     loop_.Post([this] {
         if (closing_.exchange(true)) return;
         frame_->OnClose();

@@ -33,7 +33,8 @@ class HeadlessHost : public QuietHost {
     void StopTimers() override { loop_.StopTimers(); }
     void RequestRepaint(int module) override;
     void ShowLinkErrorDialog() override;
-    void RequestClose() override;
+    void RequestClose() override;  // any thread: the signal watcher asks from its own
+    bool CloseRequested() const override { return closeRequested_; }
     void Observe(const Observation& observation) override;
 
   private:
@@ -46,6 +47,7 @@ class HeadlessHost : public QuietHost {
     LineSink errSink_ = LineSink::Plain;
     CMainFrame* frame_ = nullptr;
     std::atomic<bool> repaintPending_[MaxModules]{};
+    std::atomic<bool> closeRequested_{false};
     std::atomic<bool> closing_{false};
     bool linkErrorShown_ = false;
     static constexpr std::chrono::minutes HealthLinePeriod{1};

@@ -95,6 +95,9 @@ class HostPort : public LinkPort {
     // A change of the link or the mode, or an event opened or closed: the headless console
     // prints it; a window shows these otherwise.
     virtual void Observe(const Observation& observation) = 0;
+    // The program is being ended (a signal, a close asked during a modal dialog): long start-up
+    // work stops early, so that the orderly close comes at once.
+    virtual bool CloseRequested() const { return false; }
 };
 
 }  // namespace kestal

@@ -32,7 +32,7 @@ void EventLog::RenumberBehindFile(std::int64_t fileRecords) {
     ++generation_;
 }
 
-std::uint32_t EventLog::CountEventLog() {
+std::uint32_t EventLog::CountEventLog(const std::function<bool()>& stop) {
     std::int64_t count = 0;
     index_.Reset();
     {
@@ -44,6 +44,7 @@ std::uint32_t EventLog::CountEventLog() {
                 const std::int64_t got = file.Read(first, chunk_, ChunkRecords);
                 if (got <= 0) break;
                 index_.Append(chunk_, got);
+                if (stop && stop()) break;
                 for (std::int64_t i = 0; i < got; ++i)
                     if (chunk_[i].duration == 0)
                         file.WriteField(first + i, offsetof(EventRecord, duration), &closedUnmeasured,

@@ -63,7 +63,9 @@ class EventLog {
 
     // Start-up: counts the file's records and marks events left open as closed without a
     // measured length. A file that exists but cannot be opened is counted by its length.
-    std::uint32_t CountEventLog();
+    // Once stop answers true the marking ends early (the count stays whole): the program is
+    // being ended, and the next start marks the rest.
+    std::uint32_t CountEventLog(const std::function<bool()>& stop = {});
 
     // The index the next queued record will have (logRecordCount + pendingCount as a rule).
     RecordIndex NextRecordIndex() const { return indexBase_ + logRecordCount_ + pendingCount_; }

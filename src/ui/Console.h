@@ -15,15 +15,18 @@ class Console {
     ~Console();
 
     // The frame's window creation, then the main window shown. False: the console must stop.
+    // A close asked during the start-up (a signal, even during a dialog) is carried out at its
+    // end: Start returns true and the console is Closed.
     bool Start(const std::string& workingDir);
+    bool Closed() const { return host_.Frame() == nullptr; }
 
     QtHost& Host() { return host_; }
     CMainFrame& Frame() { return *frame_; }
 
   private:
     QtHost host_;
+    TerminationSignals signals_;  // before the frame: its construction may show a message box
     std::unique_ptr<CMainFrame> frame_;
-    TerminationSignals signals_;
 };
 
 }  // namespace kestal

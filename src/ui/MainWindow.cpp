@@ -5,7 +5,7 @@
 
 namespace kestal {
 
-MainWindow::MainWindow(FrameSlot& slot, const CommandHandlers& commands, std::function<void()> onClose)
+MainWindow::MainWindow(FrameSlot& slot, const CommandHandlers& commands, std::function<bool()> onClose)
     : view_(new ViewArea(slot)), onClose_(std::move(onClose)) {
     setWindowTitle(QString::fromLatin1(WindowTitle));
     for (const Menu& menu : MainMenu) {
@@ -29,10 +29,11 @@ void MainWindow::BringForward() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (!closed_) {
-        closed_ = true;
-        if (onClose_) onClose_();
+    if (!closed_ && onClose_ && !onClose_()) {
+        event->ignore();
+        return;
     }
+    closed_ = true;
     event->accept();
 }
 

@@ -16,8 +16,9 @@ inline constexpr const char* WindowTitle =
 class MainWindow : public QMainWindow {
     Q_OBJECT
   public:
-    // onClose runs once, when the window closes by any way (close box, Exit, a signal).
-    MainWindow(FrameSlot& slot, const CommandHandlers& commands, std::function<void()> onClose);
+    // onClose runs when the window is asked to close by any way (close box, Exit, a signal);
+    // it answers false when the close must wait (the window then stays), true once it is done.
+    MainWindow(FrameSlot& slot, const CommandHandlers& commands, std::function<bool()> onClose);
 
     ViewArea& View() { return *view_; }
     // The menu of the main menu bar with that title, or null.
@@ -30,7 +31,7 @@ class MainWindow : public QMainWindow {
 
   private:
     ViewArea* view_;
-    std::function<void()> onClose_;
+    std::function<bool()> onClose_;
     bool closed_ = false;
 };
 

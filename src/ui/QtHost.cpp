@@ -25,6 +25,7 @@
 #include "ui/MessageBoxes.h"
 #include "ui/PanelPopupMenu.h"
 #include "ui/SettingsFileDialog.h"
+#include "ui/TerminationSignals.h"
 
 namespace kestal {
 
@@ -41,7 +42,25 @@ std::uint32_t Bit(int module) {
     return std::uint32_t{1} << module;
 }
 
+// A close that found a dialog the host did not open itself looks again this much later.
+constexpr int CloseRetryMs = 100;
+
 }  // namespace
+
+// Around every modal dialog the host runs. When the last one ends with a close pending, the
+// close is queued: it runs once the frame's call that opened the dialog has returned.
+class QtHost::ModalScope {
+  public:
+    explicit ModalScope(QtHost& host) : host_(host) { ++host_.modalDepth_; }
+    ~ModalScope() {
+        if (--host_.modalDepth_ == 0 && host_.closePending_ && !host_.creating_) host_.RequestClose();
+    }
+    ModalScope(const ModalScope&) = delete;
+    ModalScope& operator=(const ModalScope&) = delete;
+
+  private:
+    QtHost& host_;
+};
 
 QtHost::QtHost() {
     commands_.isEnabled = [this](int id) { return slot_.frame && slot_.frame->IsCommandEnabled(id); };
@@ -49,7 +68,7 @@ QtHost::QtHost() {
     commands_.run = [this](int id) {
         if (slot_.frame) slot_.frame->OnCommand(id);
     };
-    window_ = std::make_unique<MainWindow>(slot_, commands_, [this] { OnWindowClosing(); });
+    window_ = std::make_unique<MainWindow>(slot_, commands_, [this] { return OnWindowClosing(); });
     // A definite place and a laid-out window before anything is mapped to the screen, so that
     // panels placed before the window shows keep their screen positions.
     window_->setGeometry(DefaultWindowGeometry());
@@ -123,7 +142,15 @@ void QtHost::KeepPanelScreenPlaces() {
         if (panel) panel->move(panel->pos() + shift);
 }
 
-void QtHost::OnWindowClosing() {
+bool QtHost::OnWindowClosing() {
+    if (creating_ || modalDepth_ > 0 || QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
+        closePending_ = true;
+        EndModalWindows();
+        if (!creating_ && modalDepth_ == 0)
+            QTimer::singleShot(CloseRetryMs, window_.get(), [this] { window_->close(); });
+        return false;
+    }
+    closePending_ = false;
     StopTimers();
     for (CDlgPrt*& log : logWindows_) {  // their timers stop with them, before the frame closes
         delete log;
@@ -135,10 +162,24 @@ void QtHost::OnWindowClosing() {
     if (spectrumDialog_) spectrumDialog_->hide();
     QMetaObject::invokeMethod(
         qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+    return true;
+}
+
+void QtHost::EndModalWindows() {
+    for (int i = 0; i < 16 && QApplication::activePopupWidget(); ++i) QApplication::activePopupWidget()->close();
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible() && dialog->isModal())
+            dialog->reject();
+}
+
+bool QtHost::CloseRequested() const {
+    return closePending_ || TerminationSignals::Pending();
 }
 
 Answer QtHost::MessageBox(std::string_view text, std::string_view caption, MessageButtons buttons,
                           MessageIcon icon) {
+    if (closePending_) return buttons == MessageButtons::Ok ? Answer::Ok : Answer::No;  // as Esc would
+    ModalScope scope(*this);
     // Over the window that asked (a log window's box keeps that window in front).
     QWidget* active = QApplication::activeWindow();
     QWidget* parent = active && active != window_.get() ? active
@@ -269,6 +310,8 @@ void QtHost::ShowLinkErrorDialog() {
 }
 
 void QtHost::ShowScanProgress() {
+    if (closePending_) return;
+    ModalScope scope(*this);
     CDlgProc dialog(window_.get());
     dialog.exec();
 }
@@ -279,6 +322,8 @@ bool QtHost::IsForeground() const {
 }
 
 bool QtHost::RunFirstRunDialog(FirstRunChoice& choice) {
+    if (closePending_) return false;
+    ModalScope scope(*this);
     CDlgFirst dialog(choice);
     if (dialog.exec() != QDialog::Accepted) return false;
     choice = dialog.Choice();
@@ -286,6 +331,8 @@ bool QtHost::RunFirstRunDialog(FirstRunChoice& choice) {
 }
 
 void QtHost::ShowAboutDialog() {
+    if (closePending_) return;
+    ModalScope scope(*this);
     CAboutDlg dialog(LoadAboutForm(), window_.get());
     dialog.exec();
 }
@@ -297,6 +344,8 @@ QWidget* QtHost::DialogParent() const {
 }
 
 bool QtHost::RunSettingsDialog(SettingsForm& form) {
+    if (closePending_) return false;  // as Esc would
+    ModalScope scope(*this);
     CDlgSet dialog(
         form,
         [this] {
@@ -309,6 +358,8 @@ bool QtHost::RunSettingsDialog(SettingsForm& form) {
 }
 
 bool QtHost::RunExcludedRangesDialog(ExcludedRangesForm& form) {
+    if (closePending_) return false;  // as Esc would
+    ModalScope scope(*this);
     CDlgSettingsReject dialog(form, DialogParent());
     if (dialog.exec() != QDialog::Accepted) return false;
     form = dialog.Form();
@@ -316,6 +367,8 @@ bool QtHost::RunExcludedRangesDialog(ExcludedRangesForm& form) {
 }
 
 bool QtHost::RunServiceMenuDialog(ServiceMenuForm& form) {
+    if (closePending_) return false;  // as Esc would
+    ModalScope scope(*this);
     CDlgService dialog(
         form,
         [this] {
@@ -328,6 +381,8 @@ bool QtHost::RunServiceMenuDialog(ServiceMenuForm& form) {
 }
 
 bool QtHost::RunAdditionalSettingsDialog(AdditionalSettingsForm& form) {
+    if (closePending_) return false;  // as Esc would
+    ModalScope scope(*this);
     CDlgSevice1 dialog(form, DialogParent());
     if (dialog.exec() != QDialog::Accepted) return false;
     form = dialog.Form();
@@ -375,6 +430,8 @@ int QtHost::TrackPanelMenu(int module, int x, int y, const PanelPopup& popup) {
 }
 
 std::optional<std::string> QtHost::ChooseSettingsFile(bool save) {
+    if (closePending_) return std::nullopt;
+    ModalScope scope(*this);
     const auto dialog = NewSettingsFileDialog(window_.get(), save);
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return std::nullopt;
     return QFile::encodeName(dialog->selectedFiles().front()).toStdString();

@@ -34,6 +34,9 @@ class QtHost final : public QObject, public HostPort {
 
     // The frame the windows talk to; null detaches them.
     void SetFrame(CMainFrame* frame) { slot_.frame = frame; }
+    // The frame is being constructed and created (the host starts so): a close asked meanwhile
+    // ends the open dialog and waits until the creation is over.
+    void SetCreating(bool creating) { creating_ = creating; }
     CMainFrame* Frame() const { return slot_.frame; }
 
     MainWindow& Window() { return *window_; }
@@ -92,15 +95,18 @@ class QtHost final : public QObject, public HostPort {
     void RequestClose() override;
     // The link's health goes to the status bar; the rest the window shows by itself.
     void Observe(const Observation& observation) override;
+    bool CloseRequested() const override;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     static bool ValidModule(int module) { return module >= 0 && module < MaxModules; }
+    class ModalScope;
     PanelWindow& EnsurePanel(int module);
     QWidget* DialogParent() const;
-    void OnWindowClosing();
+    bool OnWindowClosing();
+    void EndModalWindows();
     void RepaintRequested();
     void ShowRequested();
 
@@ -116,6 +122,12 @@ class QtHost final : public QObject, public HostPort {
     QPointer<CDlgProc1> linkErrorDialog_;
     QPointer<CDlgSpectrum> spectrumDialog_;
     std::array<CDlgPrt*, 2> logWindows_{};
+
+    // The close waits while the frame is created or a modal dialog of ours runs (the frame is
+    // inside a call then); the dialogs are ended as Esc would, and the close follows.
+    bool creating_ = true;
+    int modalDepth_ = 0;
+    bool closePending_ = false;
 
     // Until the window is first drawn, the window system may still move it (frame margins, the
     // window manager's placement): the panels keep the screen places they were given meanwhile.

@@ -8,6 +8,7 @@
 #include "ui/AppIcon.h"
 #include "ui/Console.h"
 #include "ui/SingleInstance.h"
+#include "ui/TerminationSignals.h"
 
 int main(int argc, char** argv) {
     const kestal::CommandLine commandLine = kestal::ParseCommandLine(argc, argv);
@@ -15,6 +16,8 @@ int main(int argc, char** argv) {
     kestal::ApplyLinkChoice(commandLine);
     // Before any Qt object: the headless console needs no display.
     if (commandLine.headless) return kestal::RunHeadless(commandLine);
+    // From here on SIGINT and SIGTERM close the console in order, however early they come.
+    kestal::TerminationSignals::Install();
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestal"));
@@ -34,5 +37,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!console.Start(data.path)) return 1;
+    if (console.Closed()) return 0;  // ended during the start-up, in order
     return QApplication::exec();
 }
