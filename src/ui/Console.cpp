@@ -40,7 +40,6 @@ bool Console::Start(const std::string& workingDir) {
     // The start-up shows the window in its normal size, even when the panels' placement asked
     // for it maximised.
     host_.Window().showNormal();
-    host_.KeepPanelScreenPlaces();
     return true;
 }
 

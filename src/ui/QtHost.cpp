@@ -31,9 +31,9 @@ namespace kestal {
 
 namespace {
 
-// The window's normal place before any is stored: the whole screen, which the factory layout
-// of the panels is made for.
-QRect DefaultWindowGeometry() {
+// The window's normal place before any is stored: its frame fills the screen's available area,
+// which the factory layout of the panels is made for.
+QRect DefaultFrameGeometry() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 720);
 }
@@ -71,13 +71,14 @@ QtHost::QtHost() {
     window_ = std::make_unique<MainWindow>(slot_, commands_, [this] { return OnWindowClosing(); });
     // A definite place and a laid-out window before anything is mapped to the screen, so that
     // panels placed before the window shows keep their screen positions.
-    window_->setGeometry(DefaultWindowGeometry());
     window_->ensurePolished();
     if (QLayout* layout = window_->layout()) layout->activate();
-
-    placedOrigin_ = ToScreen(QPoint(0, 0));
-    window_->installEventFilter(this);
-    window_->View().viewport()->installEventFilter(this);
+    placement_ =
+        std::make_unique<WindowPlacement>(*window_, *window_->View().viewport(), [this](QPoint shift) {
+            for (PanelWindow* panel : panels_)
+                if (panel) panel->move(panel->pos() + shift);
+        });
+    placement_->PlaceFrame(DefaultFrameGeometry());
 
     FillCommandMenu(trayMenu_, TrayMenuItems, commands_);
     tray_ = std::make_unique<CSystemTray>(trayMenu_, [this] {
@@ -115,35 +116,16 @@ PanelWindow& QtHost::EnsurePanel(int module) {
 }
 
 QPoint QtHost::ToScreen(QPoint viewPoint) const {
-    return window_->View().viewport()->mapToGlobal(viewPoint);
+    return placement_->ToScreen(viewPoint);
 }
 
 QPoint QtHost::FromScreen(QPoint screenPoint) const {
-    return window_->View().viewport()->mapFromGlobal(screenPoint);
-}
-
-bool QtHost::eventFilter(QObject* watched, QEvent* event) {
-    if (keepPanelScreenPlaces_) {
-        const bool firstPaint = watched == window_->View().viewport() && event->type() == QEvent::Paint;
-        if (firstPaint ||
-            (watched == window_.get() && (event->type() == QEvent::Move || event->type() == QEvent::Show)))
-            KeepPanelScreenPlaces();
-        if (firstPaint) keepPanelScreenPlaces_ = false;
-    }
-    return QObject::eventFilter(watched, event);
-}
-
-void QtHost::KeepPanelScreenPlaces() {
-    const QPoint origin = ToScreen(QPoint(0, 0));
-    const QPoint shift = placedOrigin_ - origin;
-    placedOrigin_ = origin;
-    if (shift.isNull()) return;
-    for (PanelWindow* panel : panels_)
-        if (panel) panel->move(panel->pos() + shift);
+    return placement_->FromScreen(screenPoint);
 }
 
 bool QtHost::OnWindowClosing() {
-    if (creating_ || modalDepth_ > 0 || QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
+    if (creating_ || modalDepth_ > 0 || QApplication::activeModalWidget() ||
+        QApplication::activePopupWidget()) {
         closePending_ = true;
         EndModalWindows();
         if (!creating_ && modalDepth_ == 0)
@@ -166,7 +148,8 @@ bool QtHost::OnWindowClosing() {
 }
 
 void QtHost::EndModalWindows() {
-    for (int i = 0; i < 16 && QApplication::activePopupWidget(); ++i) QApplication::activePopupWidget()->close();
+    for (int i = 0; i < 16 && QApplication::activePopupWidget(); ++i)
+        QApplication::activePopupWidget()->close();
     for (QWidget* widget : QApplication::topLevelWidgets())
         if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible() && dialog->isModal())
             dialog->reject();
@@ -232,24 +215,17 @@ std::optional<Rect> QtHost::PanelWindowRect(int module) const {
 }
 
 void QtHost::PlaceMainWindow(const std::optional<Rect>& rect) {
-    if (!rect) {
-        window_->setWindowState(window_->windowState() | Qt::WindowMaximized);
-        return;
-    }
-    // The panels keep their screen places while the window moves under them.
-    const QPoint before = ToScreen(QPoint(0, 0));
-    window_->setWindowState(window_->windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
-    window_->setGeometry(QRect(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1)));
-    const QPoint shift = before - ToScreen(QPoint(0, 0));
-    placedOrigin_ = ToScreen(QPoint(0, 0));
-    if (shift.isNull()) return;
-    for (PanelWindow* panel : panels_)
-        if (panel) panel->move(panel->pos() + shift);
+    if (rect)
+        placement_->PlaceFrame(
+            QRect(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1)));
+    else
+        placement_->Maximise();
 }
 
 std::optional<Rect> QtHost::MainWindowRect() const {
-    const QRect g = window_->geometry();
-    return Rect{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+    const auto frame = placement_->FrameRect();
+    if (!frame) return std::nullopt;  // never shown: the stored place stays
+    return Rect{frame->left(), frame->top(), frame->left() + frame->width(), frame->top() + frame->height()};
 }
 
 void QtHost::RepaintView() {

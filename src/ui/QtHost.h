@@ -19,6 +19,7 @@
 #include "ui/FrameSlot.h"
 #include "ui/MainWindow.h"
 #include "ui/PanelWindow.h"
+#include "ui/WindowPlacement.h"
 
 namespace kestal {
 
@@ -44,10 +45,6 @@ class QtHost final : public QObject, public HostPort {
     QMenu& TrayMenu() { return trayMenu_; }
     PanelWindow* Panel(int module) const;  // null until the frame first placed or showed it
     bool TimersRunning() const { return timer1_.isActive(); }
-
-    // The window has been shown: the panels keep the screen places they were given before,
-    // however the window system placed the window.
-    void KeepPanelScreenPlaces();
 
     // Screen coordinates, mapped to and from the main view behind the panels.
     QPoint ToScreen(QPoint viewPoint) const;
@@ -97,9 +94,6 @@ class QtHost final : public QObject, public HostPort {
     void Observe(const Observation& observation) override;
     bool CloseRequested() const override;
 
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
   private:
     static bool ValidModule(int module) { return module >= 0 && module < MaxModules; }
     class ModalScope;
@@ -129,10 +123,7 @@ class QtHost final : public QObject, public HostPort {
     int modalDepth_ = 0;
     bool closePending_ = false;
 
-    // Until the window is first drawn, the window system may still move it (frame margins, the
-    // window manager's placement): the panels keep the screen places they were given meanwhile.
-    bool keepPanelScreenPlaces_ = true;
-    QPoint placedOrigin_;
+    std::unique_ptr<WindowPlacement> placement_;
 
     std::atomic<std::uint32_t> repaintMask_{0};
     std::atomic<std::uint32_t> showMask_{0};
