@@ -3,6 +3,8 @@
 #include <QCloseEvent>
 #include <QMenuBar>
 
+#include "ui/MenuKeys.h"
+
 namespace kestal {
 
 MainWindow::MainWindow(FrameSlot& slot, const CommandHandlers& commands, std::function<bool()> onClose)
@@ -12,12 +14,13 @@ MainWindow::MainWindow(FrameSlot& slot, const CommandHandlers& commands, std::fu
         QMenu* qmenu = menuBar()->addMenu(QString::fromUtf8(menu.title.data(), qsizetype(menu.title.size())));
         FillCommandMenu(*qmenu, menu.items, commands);
     }
+    AddMenuKeys(*menuBar(), *this);
     setCentralWidget(view_);
 }
 
 QMenu* MainWindow::MenuTitled(const QString& title) const {
     for (QAction* action : menuBar()->actions())
-        if (action->menu() && action->text() == title) return action->menu();
+        if (action->menu() && VisibleMenuText(action->text()) == title) return action->menu();
     return nullptr;
 }
 

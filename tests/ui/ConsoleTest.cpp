@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -15,6 +16,7 @@
 #include "settings/FactorySettings.h"
 #include "ui/CDlgFirst.h"
 #include "ui/Console.h"
+#include "ui/MenuKeys.h"
 #include "ui/SingleInstance.h"
 #include "ui/TrayPictures.h"
 
@@ -148,6 +150,74 @@ class ConsoleTest : public QObject {
         // The tray menu sends to the same frame.
         FindCommand(console->Host().TrayMenu(), ID_DETECTING)->trigger();
         QCOMPARE(int(frame.Settings().modeFlags), int(ModeDetecting));
+    }
+
+    void everyMenuAndItemHasItsOwnMnemonicOverThePartsText() {
+        QTemporaryDir dir;
+        WriteConfig(dir);
+        auto console = StartQuiet(dir);
+        QVERIFY(console);
+        const QList<QAction*> titles = console->Host().Window().menuBar()->actions();
+        QCOMPARE(titles.size(), qsizetype(std::size(MainMenu)));
+        QSet<QChar> titleKeys;
+        for (qsizetype m = 0; m < titles.size(); ++m) {
+            const Menu& table = MainMenu[m];
+            QCOMPARE(VisibleMenuText(titles[m]->text()),
+                     QString::fromUtf8(table.title.data(), table.title.size()));
+            const QKeySequence titleKey = QKeySequence::mnemonic(titles[m]->text());
+            QVERIFY2(!titleKey.isEmpty(), qPrintable(titles[m]->text()));
+            titleKeys.insert(titles[m]->text()[titles[m]->text().indexOf('&') + 1].toLower());
+            QSet<QChar> itemKeys;
+            int items = 0;
+            for (QAction* item : titles[m]->menu()->actions()) {
+                if (item->isSeparator()) continue;
+                ++items;
+                const QString text = item->text();
+                const qsizetype mark = text.indexOf('&');
+                QVERIFY2(mark >= 0 && mark + 1 < text.size(), qPrintable(text));
+                itemKeys.insert(text[mark + 1].toLower());
+                const auto row = std::find_if(table.items.begin(), table.items.end(), [&](const MenuItem& i) {
+                    return i.id == item->data().toInt();
+                });
+                QVERIFY(row != table.items.end());
+                QCOMPARE(VisibleMenuText(text), QString::fromUtf8(row->text.data(), row->text.size()));
+            }
+            QCOMPARE(itemKeys.size(), items);  // no two items of a menu share a letter
+        }
+        QCOMPARE(titleKeys.size(), titles.size());
+        QCOMPARE(FindCommand(*console->Host().Window().MenuTitled("Control"), ID_APP_EXIT)->shortcut(),
+                 QKeySequence(Qt::CTRL | Qt::Key_Q));
+    }
+
+    void altLetterAndF10OpenTheMenusAndCtrlQExits() {
+        QTemporaryDir dir;
+        WriteConfig(dir);
+        auto console = StartQuiet(dir);
+        QVERIFY(console);
+        MainWindow& window = console->Host().Window();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QMenu* control = window.MenuTitled("Control");
+        QMenu* mode = window.MenuTitled("Mode");
+
+        QTest::keyClick(&window, Qt::Key_M, Qt::AltModifier);
+        QTRY_VERIFY(mode->isVisible());
+        QTest::keyClick(mode, Qt::Key_D);  // "Detecting"
+        QTRY_VERIFY(!mode->isVisible());
+        QCOMPARE(int(console->Frame().Settings().modeFlags), int(ModeDetecting));
+
+        QTest::keyClick(&window, Qt::Key_F10);
+        QTRY_VERIFY(control->isVisible());
+        QCOMPARE(window.menuBar()->activeAction()->menu(), control);
+        QTest::keyClick(control, Qt::Key_Escape);
+        QTest::keyClick(window.menuBar(), Qt::Key_Escape);
+        QTRY_VERIFY(!control->isVisible());
+
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
+        QTRY_VERIFY(console->Closed());
+        QVERIFY(QFileInfo::exists(dir.filePath("current.cfg")));
     }
 
     void panelTitleMinimumSizeAndSpectrumLayout() {
