@@ -4,6 +4,8 @@
 #include <QString>
 #include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <tuple>
 
 namespace kestal {
 
@@ -14,6 +16,18 @@ QColor ToQColor(Color c) {
 }
 
 constexpr int SystemFontPixels = 13;
+
+// A font asked for with a character width is stretched (or condensed) so that its average
+// character is that wide, as the drawing code's text positions assume. Window thread only.
+int StretchForAverageWidth(const QFont& font, int width) {
+    static std::map<std::tuple<QString, int, bool, int>, int> known;
+    const auto key = std::tuple{font.families().join(','), font.pixelSize(), font.bold(), width};
+    if (const auto it = known.find(key); it != known.end()) return it->second;
+    const qreal natural = QFontMetricsF(font).averageCharWidth();
+    const int stretch = natural > 0 ? std::clamp(qRound(100 * width / natural), 50, 200) : 100;
+    known.emplace(key, stretch);
+    return stretch;
+}
 
 }  // namespace
 
@@ -32,10 +46,7 @@ QFont QtFontFor(const Font& font) {
     f.setBold(font.bold);
     f.setStyleHint(QFont::SansSerif);
     // A font asked for by its average character width is narrowed (or widened) to it.
-    if (font.width > 0) {
-        const int average = QFontMetrics(f).averageCharWidth();
-        if (average > 0) f.setStretch(std::clamp(100 * font.width / average, 50, 200));
-    }
+    if (font.width > 0) f.setStretch(StretchForAverageWidth(f, font.width));
     return f;
 }
 

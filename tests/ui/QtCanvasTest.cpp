@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QtTest>
 
+#include "monitor/MainView.h"
 #include "ui/QtCanvas.h"
 
 using namespace kestal;
@@ -31,6 +32,33 @@ struct Surface {
 class QtCanvasTest : public QObject {
     Q_OBJECT
   private Q_SLOTS:
+    void aFontWidthMakesTheAverageCharacterThatWide() {
+        // The main view's font, 14 x 6: the live log's start time at x = 100 ends before the
+        // duration's column at x = 190.
+        const QFontMetricsF view(QtFontFor(ViewFont));
+        QVERIFY2(qAbs(view.averageCharWidth() - 6) <= 0.5,
+                 qPrintable(QString::number(view.averageCharWidth())));
+        QVERIFY(view.horizontalAdvance("18-12 17:31:29") < 190 - 100);
+
+        QImage image(320, 20, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            QtCanvas canvas(painter, image.width(), image.height());
+            canvas.SelectFont(ViewFont);
+            canvas.TextOut(100, 0, "18-12 17:31:29");
+        }
+        bool inkBefore = false, inkPast = false;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 100; x < image.width(); ++x)
+                (x < 190 ? inkBefore : inkPast) |= qGray(image.pixel(x, y)) < 128;
+        QVERIFY(inkBefore);
+        QVERIFY(!inkPast);
+
+        // A font without a width keeps the face's own proportions.
+        QCOMPARE(QtFontFor(Font{"Arial Cyr", 14, 0, false}).stretch(), QFont().stretch());
+    }
+
     void fillRectLeavesOutRightAndBottomEdges() {
         Surface s;
         s.Draw([](Canvas& c) { c.FillRect(5, 6, 10, 9, colors::PanelBackground); });
