@@ -1,10 +1,25 @@
 #include "app/CommandLine.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <iostream>
 #include <string_view>
 
 namespace kestal {
+
+namespace {
+
+constexpr const char* ModulesError = "option '--modules' takes a number of modules from 1 to 32";
+
+// --modules N: 1..32, digits only; 0 when it is anything else.
+int ParseModules(std::string_view text) {
+    int n = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (error != std::errc() || end != text.data() + text.size() || n < 1 || n > 32) return 0;
+    return n;
+}
+
+}  // namespace
 
 CommandLine ParseCommandLine(int argc, char** argv) {
     CommandLine cl;
@@ -32,11 +47,25 @@ CommandLine ParseCommandLine(int argc, char** argv) {
             cl.dir = argv[++i];
         } else if (arg.starts_with("--dir=")) {
             cl.dir = std::string(arg.substr(6));
+        } else if (arg == "--modules" || arg.starts_with("--modules=")) {
+            const bool inline_ = arg != "--modules";
+            if (!inline_ && i + 1 >= argc) {
+                cl.error = ModulesError;
+                break;
+            }
+            cl.modules = ParseModules(inline_ ? arg.substr(10) : std::string_view(argv[++i]));
+            if (cl.modules == 0) {
+                cl.error = ModulesError;
+                break;
+            }
         } else {
             cl.error = "unknown argument '" + std::string(arg) + "'";
             break;
         }
     }
+    if (cl.error.empty() && cl.modules != 0 && !cl.headless)
+        cl.error =
+            "option '--modules' is for the headless console (--headless); the window asks at the first start";
     return cl;
 }
 
@@ -46,10 +75,12 @@ void ApplyLinkChoice(const CommandLine& cl) {
 
 std::string UsageText(const char* program) {
     return std::string("Usage: ") + program +
-           " [--headless] [--link LINK] [--dir DIR]\n"
+           " [--headless [--modules N]] [--link LINK] [--dir DIR]\n"
            "Operator console of the RM 417 multi-zone radio-monitoring system.\n"
            "\n"
            "  --headless     run without a window: poll, detect, log and print events\n"
+           "  --modules N    with --headless: watch N modules (1 to 32), the answer to the\n"
+           "                 first-run question (the launch scan then finds them)\n"
            "  --link LINK    how to reach the base station: usb (default), tty, tty:PATH,\n"
            "                 sim, sim:SCENARIO-FILE, unix:PATH (also from KESTAL_LINK)\n"
            "  --dir DIR      keep current.cfg and protocol.dat in DIR, made when missing;\n"

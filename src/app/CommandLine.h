@@ -12,6 +12,7 @@ struct CommandLine {
     bool version = false;
     std::string link;   // --link LINK, empty: KESTAL_LINK or usb
     std::string dir;    // --dir DIR, empty: the working directory
+    int modules = 0;    // --modules N (1..32, headless only): the first-run answer; 0: not given
     std::string error;  // set when the arguments do not parse
 };
 

@@ -120,6 +120,14 @@ void HeadlessHost::ShowLinkErrorDialog() {
     Error(LinePriority::Error, form.caption + ": " + form.line1 + " " + form.line2);
 }
 
+bool HeadlessHost::RunFirstRunDialog(FirstRunChoice& choice) {
+    if (firstRunModules_ == 0) return false;
+    // The list starts at "2"; a count of 1 is OK with no entry selected.
+    choice.selectedEntry = firstRunModules_ >= 2 ? firstRunModules_ - 2 : -1;
+    out_ << "first run: " << firstRunModules_ << " modules" << std::endl;
+    return true;
+}
+
 void HeadlessHost::RequestClose() {
     closeRequested_ = true;  // a start-up still busy on the loop's thread stops early
     loop_.Post([this] {
@@ -165,7 +173,7 @@ int RunHeadless(const CommandLine& commandLine) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     EventLoop loop;
-    HeadlessHost host(loop, std::cout, std::cerr);
+    HeadlessHost host(loop, std::cout, std::cerr, commandLine.modules);
     host.SetLineSinks(DetectLineSink(1), DetectLineSink(2));
     constexpr int ScreenHeight = 768;
     auto frame = std::make_unique<CMainFrame>(host, ScreenHeight);

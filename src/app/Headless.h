@@ -20,7 +20,9 @@ class CMainFrame;
 // line per observation to the output stream, and runs a pass for each panel the worker repaints.
 class HeadlessHost : public QuietHost {
   public:
-    HeadlessHost(EventLoop& loop, std::ostream& out, std::ostream& err) : loop_(loop), out_(out), err_(err) {}
+    // firstRunModules: the first-run dialog is answered OK with that many modules; 0: Esc.
+    HeadlessHost(EventLoop& loop, std::ostream& out, std::ostream& err, int firstRunModules = 0)
+        : loop_(loop), out_(out), err_(err), firstRunModules_(firstRunModules) {}
     void Attach(CMainFrame& frame) { frame_ = &frame; }
     void SetLineSinks(LineSink out, LineSink err) {
         outSink_ = out;
@@ -33,6 +35,7 @@ class HeadlessHost : public QuietHost {
     void StopTimers() override { loop_.StopTimers(); }
     void RequestRepaint(int module) override;
     void ShowLinkErrorDialog() override;
+    bool RunFirstRunDialog(FirstRunChoice& choice) override;
     void RequestClose() override;  // any thread: the signal watcher asks from its own
     bool CloseRequested() const override { return closeRequested_; }
     void Observe(const Observation& observation) override;
@@ -45,6 +48,7 @@ class HeadlessHost : public QuietHost {
     std::ostream& err_;
     LineSink outSink_ = LineSink::Plain;
     LineSink errSink_ = LineSink::Plain;
+    int firstRunModules_;
     CMainFrame* frame_ = nullptr;
     std::atomic<bool> repaintPending_[MaxModules]{};
     std::atomic<bool> closeRequested_{false};

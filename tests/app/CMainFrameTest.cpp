@@ -294,6 +294,56 @@ TEST_F(Frame, ShutdownWritesTheEventsStillBufferedToTheLog) {
     EXPECT_EQ(record.module, 0);
     EXPECT_EQ(record.alarmKinds[NoConnect], 1u);
     EXPECT_EQ(record.duration, 0);  // still open: the next start marks it closed
+
+// A host on which a close is asked at a given moment of the start-up.
+struct ClosingHost : test::TestHost {
+    bool closeAsked = false;
+    bool closeDuringFirstRun = false;
+    bool CloseRequested() const override { return closeAsked; }
+    bool RunFirstRunDialog(FirstRunChoice& choice) override {
+        if (!closeDuringFirstRun) return TestHost::RunFirstRunDialog(choice);
+        closeAsked = true;  // the dialog ends as Esc would
+        return false;
+    }
+};
+
+TEST_F(Frame, ACloseAskedDuringTheStartUpEndsItEarlyAndTheCloseStillSaves) {
+    struct Case {
+        const char* when;
+        bool fromTheStart;  // already asked while the log is counted
+        bool duringFirstRun;
+    };
+    for (const Case c : {Case{"log count", true, false}, Case{"first-run dialog", false, true}}) {
+        SCOPED_TRACE(c.when);
+        // A log of open events, longer than one chunk of the count.
+        const std::vector<EventRecord> open(3000);
+        std::ofstream(dir / "protocol.dat", std::ios::binary)
+            .write(reinterpret_cast<const char*>(open.data()),
+                   std::streamsize(open.size() * sizeof(EventRecord)));
+        fs::remove(dir / "current.cfg");
+
+        ClosingHost closing;
+        closing.closeAsked = c.fromTheStart;
+        closing.closeDuringFirstRun = c.duringFirstRun;
+        closing.firstRunAnswer = FirstRunChoice{3, true};
+        auto early = std::make_unique<CMainFrame>(closing, 768);
+        ASSERT_EQ(early->OnCreate(dir.string()), 0);
+        EXPECT_EQ(early->Panel(0), nullptr);        // no panels
+        EXPECT_EQ(early->LinkState(), LinkClosed);  // and no worker
+        early->OnClose();
+
+        SettingsBlock saved{};
+        ASSERT_TRUE(ReadSettingsFile((dir / "current.cfg").string(), saved));
+        EXPECT_EQ(saved.firstRunDone, 0);  // the dialog comes again at the next start
+        EXPECT_EQ(saved.moduleCount, 2);
+
+        EventRecord first{};
+        std::ifstream(dir / "protocol.dat", std::ios::binary)
+            .read(reinterpret_cast<char*>(&first), sizeof first);
+        // Cut short, the count leaves the rest of the marking to the next start.
+        EXPECT_EQ(first.duration, c.fromTheStart ? 0 : 1);
+        EXPECT_EQ(fs::file_size(dir / "protocol.dat"), open.size() * sizeof(EventRecord));
+    }
 }
 
 TEST_F(Frame, LogWindowsOpenFromTheMenuFlushFirstAndForceTheirFilterOncePerRun) {
