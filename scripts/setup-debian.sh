@@ -9,7 +9,7 @@ packages=(
   clang-14 libclang-rt-14-dev
   qt6-base-dev libgl-dev
   libftdi1-dev libcanberra-dev sound-theme-freedesktop
-  xvfb xauth x11-utils xdotool imagemagick trayer
+  xvfb xauth x11-utils xdotool imagemagick trayer openbox
   fonts-dejavu-core fonts-liberation
   dpkg-dev file lintian appstream desktop-file-utils man-db librsvg2-bin systemd systemd-container
   chromium
