@@ -148,8 +148,12 @@ TEST_F(Window, ASignalDuringAModalDialogEndsItAndClosesInOrder) {
         EXPECT_NE(ConfigInode(), before);  // written by the close
         const SettingsBlock saved = ReadConfig();
         // Ended as Esc would: the first-run dialog comes again, the question was answered No.
-        if (std::string(c.dialog) == "first-run dialog") EXPECT_EQ(saved.firstRunDone, 0);
-        if (!c.keys.empty()) EXPECT_EQ(saved.meterRange, 2);
+        if (std::string(c.dialog) == "first-run dialog") {
+            EXPECT_EQ(saved.firstRunDone, 0);
+        }
+        if (!c.keys.empty()) {
+            EXPECT_EQ(saved.meterRange, 2);
+        }
     }
 }
 
