@@ -89,7 +89,7 @@ int CMainFrame::OnCreate(const std::string& workingDir) {
 
     host_.AddTrayIcon();  // without a notification area the console runs without the icon
 
-    if (FirstRunDue(settings_)) {
+    if (FirstRunDue(settings_) || host_.FirstRunAnswered()) {
         FirstRunChoice choice = FirstRunInitialChoice(settings_);
         if (host_.RunFirstRunDialog(choice)) {
             ApplyFirstRunOK(settings_, choice);

@@ -36,6 +36,7 @@ class HeadlessHost : public QuietHost {
     void RequestRepaint(int module) override;
     void ShowLinkErrorDialog() override;
     bool RunFirstRunDialog(FirstRunChoice& choice) override;
+    bool FirstRunAnswered() const override { return firstRunModules_ != 0; }
     void RequestClose() override;  // any thread: the signal watcher asks from its own
     bool CloseRequested() const override { return closeRequested_; }
     void Observe(const Observation& observation) override;

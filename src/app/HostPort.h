@@ -98,6 +98,9 @@ class HostPort : public LinkPort {
     // The program is being ended (a signal, a close asked during a modal dialog): long start-up
     // work stops early, so that the orderly close comes at once.
     virtual bool CloseRequested() const { return false; }
+    // The first-run question was answered beforehand (the headless console's --modules): it is
+    // put even where it was turned off.
+    virtual bool FirstRunAnswered() const { return false; }
 };
 
 }  // namespace kestal

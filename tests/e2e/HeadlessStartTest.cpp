@@ -33,6 +33,19 @@ TEST(HeadlessStart, ModulesOptionAnswersTheFirstRunQuestion) {
     EXPECT_EQ(s.firstRunDone, 1);
     for (int i = 0; i < MaxModules; ++i) EXPECT_EQ(s.moduleOffline[i], i < 7 ? 0 : 1) << i;
 
+    // The question turned off in the file: the option still answers it.
+    s.firstRunNoShow = 1;
+    ASSERT_TRUE(WriteSettingsFile((dir / "current.cfg").string(), s));
+    {
+        ConsoleProcess console(KESTAL_BIN, {"--headless", "--modules", "32", "--link", "sim"}, dir.string());
+        ASSERT_NE(console.WaitForLine("mode: ", 30s), "") << console.ErrorOutput();
+        console.Signal(SIGTERM);
+        ASSERT_EQ(console.Wait(30s), 0) << console.ErrorOutput();
+    }
+    ASSERT_TRUE(ReadSettingsFile((dir / "current.cfg").string(), s));
+    EXPECT_EQ(s.moduleCount, 32);
+    EXPECT_EQ(s.moduleOffline[31], 0);
+
     // Out of range: refused at once with the reason.
     ConsoleProcess bad(KESTAL_BIN, {"--headless", "--modules", "33"}, dir.string());
     EXPECT_EQ(bad.Wait(30s), 2);
