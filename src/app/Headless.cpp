@@ -124,7 +124,9 @@ bool HeadlessHost::RunFirstRunDialog(FirstRunChoice& choice) {
     if (firstRunModules_ == 0) return false;
     // The list starts at "2"; a count of 1 is OK with no entry selected.
     choice.selectedEntry = firstRunModules_ >= 2 ? firstRunModules_ - 2 : -1;
-    out_ << "first run: " << firstRunModules_ << " modules" << std::endl;
+    out_ << FormatLine(outSink_, LinePriority::Info,
+                       "first run: " + std::to_string(firstRunModules_) + " modules", std::time(nullptr))
+         << std::endl;
     return true;
 }
 
