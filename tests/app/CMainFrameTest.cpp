@@ -294,6 +294,7 @@ TEST_F(Frame, ShutdownWritesTheEventsStillBufferedToTheLog) {
     EXPECT_EQ(record.module, 0);
     EXPECT_EQ(record.alarmKinds[NoConnect], 1u);
     EXPECT_EQ(record.duration, 0);  // still open: the next start marks it closed
+}
 
 // A host on which a close is asked at a given moment of the start-up.
 struct ClosingHost : test::TestHost {
