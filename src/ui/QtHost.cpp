@@ -366,6 +366,8 @@ bool QtHost::RunAdditionalSettingsDialog(AdditionalSettingsForm& form) {
 }
 
 bool QtHost::RunNameDialog(NameForm& form) {
+    if (closePending_) return false;  // as Esc would
+    ModalScope scope(*this);
     CDlgName dialog(form, window_.get());
     if (dialog.exec() != QDialog::Accepted) return false;
     form = dialog.Form();
@@ -373,6 +375,8 @@ bool QtHost::RunNameDialog(NameForm& form) {
 }
 
 bool QtHost::RunDisplayOptionsDialog(DisplayOptionsForm& form) {
+    if (closePending_) return false;  // as Esc would
+    ModalScope scope(*this);
     CDlgStandart dialog(form, window_.get());
     if (dialog.exec() != QDialog::Accepted) return false;
     form = dialog.Form();
@@ -398,7 +402,8 @@ void QtHost::HideSpectrumDialog() {
 
 int QtHost::TrackPanelMenu(int module, int x, int y, const PanelPopup& popup) {
     PanelWindow* panel = Panel(module);
-    if (!panel) return 0;
+    if (!panel || closePending_) return 0;
+    ModalScope scope(*this);  // the menu runs a loop of its own until it is chosen from or closed
     QMenu menu(&panel->View());
     FillPanelMenu(menu, popup);
     const QAction* chosen = menu.exec(panel->View().mapToGlobal(QPoint(x, y)));
