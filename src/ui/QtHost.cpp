@@ -11,8 +11,8 @@
 #include "app/LogWindow.h"
 #include "ui/CAboutDlg.h"
 #include "ui/CDlgFirst.h"
-#include "ui/CDlgName.h"
 #include "ui/CDlgFirst1.h"
+#include "ui/CDlgName.h"
 #include "ui/CDlgProc.h"
 #include "ui/CDlgProc1.h"
 #include "ui/CDlgPrt.h"
@@ -431,11 +431,15 @@ void QtHost::ShowLogWindow(int window) {
 }
 
 void QtHost::RunDateWarningDialog(std::int32_t& noDateWarning) {
+    if (closePending_) return;
+    ModalScope scope(*this);
     CDlgFirst1 dialog(noDateWarning, QApplication::activeWindow());
     dialog.exec();
 }
 
 std::optional<std::string> QtHost::ChooseReportFile() {
+    if (closePending_) return std::nullopt;
+    ModalScope scope(*this);
     // The overwrite question is the console's own, asked once.
     const QString path = QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(), QString(),
                                                       QStringLiteral("HTML files (*.html)"), nullptr,
