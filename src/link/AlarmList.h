@@ -7,9 +7,9 @@
 #include <atomic>
 #include <cstdint>
 
-namespace kestal {
+#include "link/AlarmListIndex.h"
 
-constexpr int AlarmListSize = 16000;
+namespace kestal {
 
 struct AlarmListEntry {
     std::uint8_t module;
@@ -32,7 +32,10 @@ class AlarmList {
     // Window thread only (the only writer), like ModuleEntries and FirstEmpty.
     void Set(int i, std::uint8_t module, std::uint16_t frequency, std::uint32_t recordIndex) {
         Forget(i);
-        if (frequency != 0) Count(module, +1);
+        if (frequency != 0) {
+            Count(module, +1);
+            index_.Add(i, module, frequency);
+        }
         Ref(entries_[i].frequency).store(0, std::memory_order_relaxed);
         Ref(entries_[i].module).store(module, std::memory_order_relaxed);
         Ref(entries_[i].recordIndex).store(recordIndex, std::memory_order_relaxed);
@@ -56,11 +59,16 @@ class AlarmList {
     int ModuleEntries(int module) const { return module >= 0 && module < 256 ? moduleEntries_[module] : 0; }
     // The lowest empty entry; AlarmListSize when the list is full.
     int FirstEmpty() const { return firstEmpty_; }
+    // The entries holding a module's frequency, lowest first; AlarmListIndex::None at the end.
+    int FirstOf(std::int32_t module, std::int32_t frequency) const { return index_.First(module, frequency); }
+    int NextOf(int i) const { return index_.Next(i); }
 
   private:
     void Count(std::uint8_t module, int delta) { moduleEntries_[module] += delta; }
     void Forget(int i) {
-        if (entries_[i].frequency != 0) Count(entries_[i].module, -1);
+        if (entries_[i].frequency == 0) return;
+        Count(entries_[i].module, -1);
+        index_.Remove(i);
     }
 
     template <class T>
@@ -70,6 +78,7 @@ class AlarmList {
     AlarmListEntry entries_[AlarmListSize]{};
     std::int32_t moduleEntries_[256]{};  // by the entry's module byte
     int firstEmpty_ = 0;
+    AlarmListIndex index_;
 };
 
 }  // namespace kestal

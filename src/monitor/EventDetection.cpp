@@ -208,14 +208,10 @@ void TrackAdaptation(const ModuleState& st, SettingsBlock& s) {
 }
 
 AlarmListPlace FindAlarmListPlace(const AlarmList& list, int module, std::int32_t frequency) {
+    // The search from entry 0 stops at the first empty entry: a match beyond it is not seen.
     const int firstEmpty = list.FirstEmpty();
-    // Entries of this module before the first empty entry: stop once all of them are seen.
-    const int ofModule = list.ModuleEntries(module);
-    for (int i = 0, seen = 0; i < firstEmpty && seen < ofModule; ++i) {
-        if (list.Module(i) != module) continue;
-        ++seen;
-        if (list.Frequency(i) == frequency) return {true, i};
-    }
+    const int match = list.FirstOf(module, frequency);
+    if (match != AlarmListIndex::None && match < firstEmpty) return {true, match};
     return {false, firstEmpty < AlarmListSize ? firstEmpty : 0};
 }
 
@@ -269,17 +265,16 @@ void ProcessEvents(ModuleState& st, const SettingsBlock& s, EventBook book) {
 
 void HandleAlarmOff(ModuleState& st, EventBook book) {
     if (st.alarmOffFreq == 0) return;
-    const int ofModule = book.alarmList.ModuleEntries(st.moduleIndex);
-    for (int i = 0, seen = 0; i < AlarmListSize && seen < ofModule; ++i) {
-        if (book.alarmList.Frequency(i) == 0 || book.alarmList.Module(i) != st.moduleIndex) continue;
-        ++seen;
-        if (book.alarmList.Frequency(i) != st.alarmOffFreq) continue;
-        const std::uint32_t record = book.alarmList.RecordIndex(i);
+    AlarmList& list = book.alarmList;
+    for (int i = list.FirstOf(st.moduleIndex, st.alarmOffFreq); i != AlarmListIndex::None;) {
+        const int next = list.NextOf(i);
+        const std::uint32_t record = list.RecordIndex(i);
         if (record != AlarmListNoRecord) {
             book.log.CloseEventRecord(record);
             ++st.eventsClosed;
         }
-        book.alarmList.Empty(i);
+        list.Empty(i);
+        i = next;
     }
 }
 
