@@ -39,16 +39,21 @@ std::uint32_t EventLog::CountEventLog(const std::function<bool()>& stop) {
         LogFile file(logPath_, LogFile::Mode::ReadWrite);
         if (file.IsOpen()) {
             count = file.RecordCount();
-            const std::int64_t closedUnmeasured = 1;
             for (std::int64_t first = 0; count > 0 && first < count; first += ChunkRecords) {
-                const std::int64_t got = file.Read(first, chunk_, ChunkRecords);
+                const std::int64_t got = file.Read(first, chunk_, std::min(ChunkRecords, count - first));
                 if (got <= 0) break;
                 index_.Append(chunk_, got);
                 if (stop && stop()) break;
-                for (std::int64_t i = 0; i < got; ++i)
-                    if (chunk_[i].duration == 0)
-                        file.WriteField(first + i, offsetof(EventRecord, duration), &closedUnmeasured,
-                                        sizeof closedUnmeasured);
+                // Marked in the chunk, then written back once: the records from the first
+                // marked to the last, whole, so a torn record behind them stays as it is.
+                std::int64_t lowest = got, highest = -1;
+                for (std::int64_t i = 0; i < got; ++i) {
+                    if (chunk_[i].duration != 0) continue;
+                    chunk_[i].duration = 1;  // closed without a measured length
+                    lowest = std::min(lowest, i);
+                    highest = i;
+                }
+                if (highest >= 0) file.Write(first + lowest, chunk_ + lowest, highest - lowest + 1);
             }
         } else {
             // There but not readable now: its records still take their places, so that ours

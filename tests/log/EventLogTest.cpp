@@ -4,7 +4,12 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
 
 #include "log/LogFile.h"
 #include "log/LogFixture.h"
@@ -125,6 +130,33 @@ TEST_F(EventLogTest, CountingMarksOpenEventsClosedWithoutAMeasuredLength) {
     EXPECT_EQ(file[1].duration, 42);
     EXPECT_EQ(file[2].duration, 1);
     EXPECT_EQ(log->QueueEventRecord(MakeRecord(3, now)), 3);
+}
+
+TEST_F(EventLogTest, CountingOverManyChunksChangesOnlyTheLengthsOfOpenRecords) {
+    // Records of arbitrary bytes over more than two chunks; open ones at the chunk edges, a
+    // middle stretch without any, and a torn record behind them whose length bytes read 0.
+    constexpr int Records = 2600;
+    constexpr std::size_t Duration = offsetof(EventRecord, duration);
+    std::mt19937 random(7);
+    std::vector<std::uint8_t> bytes(Records * 80 + 60);
+    for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
+    std::fill_n(bytes.begin() + Records * 80 + Duration, 8, 0);
+    std::vector<int> open = {0, 5, 1023, 2100, 2599};
+    for (int i = 0; i < 40; ++i) open.push_back(2048 + static_cast<int>(random() % 500));
+    for (int r = 0; r < Records; ++r) bytes[r * 80 + Duration] |= 0x80;  // closed, some length
+    for (int r : open) std::fill_n(bytes.begin() + r * 80 + Duration, 8, 0);
+    {
+        std::ofstream out(LogPath(), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    EXPECT_EQ(log->CountEventLog(), static_cast<std::uint32_t>(Records));
+    std::vector<std::uint8_t> want = bytes;
+    for (int r : open) want[r * 80 + Duration] = 1;  // 1 as a little-endian 64-bit number
+    std::ifstream in(LogPath(), std::ios::binary);
+    const std::vector<std::uint8_t> got{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_EQ(got.size(), want.size());
+    EXPECT_TRUE(got == want);
 }
 
 TEST_F(EventLogTest, ATornTailIsNeverReadNorClosedAndTheNextFlushStaysOnRecordBoundaries) {
