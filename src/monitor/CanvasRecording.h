@@ -1,0 +1,50 @@
+// A canvas that keeps the calls made on it, to be played again on another canvas: a panel's
+// last pass can be shown again without running the pass, and without keeping its pixels.
+// Cleared and refilled in place, so that a steady panel allocates nothing per pass.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "monitor/Canvas.h"
+
+namespace kestal {
+
+class CanvasRecording final : public Canvas {
+  public:
+    void Start(int width, int height);
+    // The calls since Start, in order, on target (which has the same size).
+    void Replay(Canvas& target) const;
+    bool operator==(const CanvasRecording&) const = default;
+
+    int Width() const override { return width_; }
+    int Height() const override { return height_; }
+    void FillRect(int left, int top, int right, int bottom, Color color) override;
+    void Rectangle(int left, int top, int right, int bottom) override;
+    void MoveTo(int x, int y) override;
+    void LineTo(int x, int y) override;
+    void TextOut(int x, int y, std::string_view utf8) override;
+    Color SetTextColor(Color color) override;
+    Pen SelectPen(Pen pen) override;
+    Font SelectFont(Font font) override;
+
+  private:
+    struct Call {
+        enum Kind { Fill, Outline, Move, Line, Text, TextColor, SelectPen, SelectFont } kind;
+        int a = 0, b = 0, c = 0, d = 0;  // coordinates; Text: the text's place in texts_
+        Color color{};
+        Pen pen{};
+        Font font{};
+        bool operator==(const Call&) const = default;
+    };
+
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<Call> calls_;
+    std::string texts_;
+    Color textColor_ = colors::Black;
+    Pen pen_{};
+    Font font_{};
+};
+
+}  // namespace kestal
