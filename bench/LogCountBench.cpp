@@ -9,7 +9,6 @@
 
 #include "log/EventLog.h"
 #include "log/LogFile.h"
-#include "support/TestHost.h"
 
 namespace kestal::bench {
 namespace {
@@ -39,12 +38,11 @@ void WriteOpenLog(const std::string& path) {
 
 void CountLogOfOpenRecords(benchmark::State& state) {
     const std::string path = LogPath();
-    test::TestHost host;
     SettingsBlock settings{};
     for (auto _ : state) {
         state.PauseTiming();
         WriteOpenLog(path);
-        auto log = std::make_unique<EventLog>(host, settings);
+        auto log = std::make_unique<EventLog>(settings);
         log->SetPath(path);
         state.ResumeTiming();
         benchmark::DoNotOptimize(log->CountEventLog());
