@@ -17,18 +17,32 @@ void CanvasRecording::Start(int width, int height) {
 void CanvasRecording::Replay(Canvas& target) const {
     for (const Call& call : calls_) {
         switch (call.kind) {
-            case Call::Fill: target.FillRect(call.a, call.b, call.c, call.d, call.color); break;
-            case Call::Outline: target.Rectangle(call.a, call.b, call.c, call.d); break;
-            case Call::Move: target.MoveTo(call.a, call.b); break;
-            case Call::Line: target.LineTo(call.a, call.b); break;
+            case Call::Fill:
+                target.FillRect(call.a, call.b, call.c, call.d, call.color);
+                break;
+            case Call::Outline:
+                target.Rectangle(call.a, call.b, call.c, call.d);
+                break;
+            case Call::Move:
+                target.MoveTo(call.a, call.b);
+                break;
+            case Call::Line:
+                target.LineTo(call.a, call.b);
+                break;
             case Call::Text:
                 target.TextOut(call.a, call.b,
                                std::string_view(texts_).substr(static_cast<std::size_t>(call.c),
                                                                static_cast<std::size_t>(call.d)));
                 break;
-            case Call::TextColor: target.SetTextColor(call.color); break;
-            case Call::SelectPen: target.SelectPen(call.pen); break;
-            case Call::SelectFont: target.SelectFont(call.font); break;
+            case Call::TextColor:
+                target.SetTextColor(call.color);
+                break;
+            case Call::SelectPen:
+                target.SelectPen(call.pen);
+                break;
+            case Call::SelectFont:
+                target.SelectFont(call.font);
+                break;
         }
     }
 }
@@ -41,9 +55,13 @@ void CanvasRecording::Rectangle(int left, int top, int right, int bottom) {
     calls_.push_back({Call::Outline, left, top, right, bottom});
 }
 
-void CanvasRecording::MoveTo(int x, int y) { calls_.push_back({Call::Move, x, y}); }
+void CanvasRecording::MoveTo(int x, int y) {
+    calls_.push_back({Call::Move, x, y});
+}
 
-void CanvasRecording::LineTo(int x, int y) { calls_.push_back({Call::Line, x, y}); }
+void CanvasRecording::LineTo(int x, int y) {
+    calls_.push_back({Call::Line, x, y});
+}
 
 void CanvasRecording::TextOut(int x, int y, std::string_view utf8) {
     calls_.push_back({Call::Text, x, y, static_cast<int>(texts_.size()), static_cast<int>(utf8.size())});

@@ -15,7 +15,11 @@ class CanvasRecording final : public Canvas {
     void Start(int width, int height);
     // The calls since Start, in order, on target (which has the same size).
     void Replay(Canvas& target) const;
-    bool operator==(const CanvasRecording&) const = default;
+    // The same calls on the same size: the same pixels.
+    bool SameAs(const CanvasRecording& other) const {
+        return width_ == other.width_ && height_ == other.height_ && calls_ == other.calls_ &&
+               texts_ == other.texts_;
+    }
 
     int Width() const override { return width_; }
     int Height() const override { return height_; }

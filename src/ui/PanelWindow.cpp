@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <utility>
 
 #include "app/CMainFrame.h"
 #include "ui/QtCanvas.h"
@@ -22,25 +23,41 @@ PanelView::PanelView(FrameSlot& slot, int module, QWidget* parent)
 }
 
 void PanelView::RequestPass() {
-    passDue_ = true;
-    update();
+    if (!isVisible()) {  // hidden or minimised: the pass waits until the panel is shown
+        passDue_ = true;
+        return;
+    }
+    if (RunPass()) update();
 }
 
-void PanelView::RunPass() {
+bool PanelView::RunPass() {
     passDue_ = false;
-    if (image_.size() != size()) image_ = QImage(size(), QImage::Format_RGB32);
-    image_.fill(Qt::white);
-    CMainFrame* frame = slot_.frame;
-    if (!frame) return;
-    QPainter painter(&image_);
-    QtCanvas canvas(painter, width(), height());
-    frame->PaintPanel(module_, canvas);
-    ++passCount_;
+    next_.Start(width(), height());
+    if (CMainFrame* frame = slot_.frame) {
+        frame->PaintPanel(module_, next_);
+        ++passCount_;
+    }
+    std::swap(shown_, next_);
+    return !shown_.SameAs(next_);
+}
+
+void PanelView::Show(QPainter& painter) const {
+    painter.fillRect(0, 0, shown_.Width(), shown_.Height(), Qt::white);
+    QtCanvas canvas(painter, shown_.Width(), shown_.Height());
+    shown_.Replay(canvas);
+}
+
+QImage PanelView::LastPass() const {
+    QImage image(shown_.Width(), shown_.Height(), QImage::Format_RGB32);
+    QPainter painter(&image);
+    Show(painter);
+    return image;
 }
 
 void PanelView::paintEvent(QPaintEvent*) {
-    if (passDue_ || image_.size() != size()) RunPass();
-    QPainter(this).drawImage(0, 0, image_);
+    if (passDue_ || shown_.Width() != width() || shown_.Height() != height()) RunPass();
+    QPainter painter(this);
+    Show(painter);
 }
 
 void PanelView::resizeEvent(QResizeEvent* event) {

@@ -6,6 +6,7 @@
 #include <QMdiSubWindow>
 #include <QWidget>
 
+#include "monitor/CanvasRecording.h"
 #include "ui/FrameSlot.h"
 
 namespace kestal {
@@ -13,9 +14,10 @@ namespace kestal {
 inline constexpr QSize PanelMinimumSize{170, 90};
 inline constexpr QSize SpectrumPanelSize{566, 316};
 
-// The client area. One update pass runs per repaint the worker asks for (and when the area is
-// first shown or changes size); any other paint shows the image of the last pass, so that hovers
-// and activations never advance the detection.
+// The client area. One update pass runs per repaint the worker asks for while the panel is shown
+// (and when the area is first shown or changes size); any other paint plays the last pass's
+// drawing again, so that hovers and activations never advance the detection. A pass that draws
+// what the last one drew leaves the screen alone; a covered panel's pixels Qt does not paint.
 class PanelView : public QWidget {
     Q_OBJECT
   public:
@@ -23,7 +25,8 @@ class PanelView : public QWidget {
 
     void RequestPass();
     int PassCount() const { return passCount_; }
-    const QImage& LastPass() const { return image_; }
+    // What the last pass drew, as the panel shows it.
+    QImage LastPass() const;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -33,11 +36,14 @@ class PanelView : public QWidget {
     void mouseMoveEvent(QMouseEvent* event) override;
 
   private:
-    void RunPass();
+    // Returns whether the drawing differs from the last pass's.
+    bool RunPass();
+    void Show(QPainter& painter) const;
 
     FrameSlot& slot_;
     int module_;
-    QImage image_;
+    CanvasRecording shown_;  // the last pass's drawing
+    CanvasRecording next_;
     bool passDue_ = true;
     int passCount_ = 0;
 };

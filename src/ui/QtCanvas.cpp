@@ -1,11 +1,15 @@
 #include "ui/QtCanvas.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
+#include <QStaticText>
 #include <QString>
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <string>
 #include <tuple>
+#include <unordered_map>
 
 namespace kestal {
 
@@ -27,6 +31,42 @@ int StretchForAverageWidth(const QFont& font, int width) {
     const int stretch = natural > 0 ? std::clamp(qRound(100 * width / natural), 50, 200) : 100;
     known.emplace(key, stretch);
     return stretch;
+}
+
+// A text laid out once for its font: the panels draw the same few dozen texts on every pass.
+struct ShapedText {
+    QStaticText glyphs;
+    int advance = 0;
+    int height = 0;
+};
+
+const ShapedText& Shaped(const Font& font, const QFont& qfont, std::string_view utf8) {
+    static std::unordered_map<std::string, ShapedText> cache;
+    static const bool emptiedWithTheApplication = [] {
+        qAddPostRoutine([] { cache.clear(); });  // the fonts go with the application
+        return true;
+    }();
+    (void)emptiedWithTheApplication;
+    constexpr std::size_t MostTexts = 4096;  // changing numbers would otherwise pile up
+
+    std::string key(font.face);
+    key += '\0';
+    key += std::to_string(font.height) + (font.bold ? 'b' : 'r');
+    key += '\0';
+    key += utf8;
+    auto found = cache.find(key);
+    if (found != cache.end()) return found->second;
+    if (cache.size() >= MostTexts) cache.clear();
+
+    const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    const QFontMetrics metrics(qfont);
+    ShapedText shaped;
+    shaped.glyphs.setTextFormat(Qt::PlainText);
+    shaped.glyphs.setText(text);
+    shaped.glyphs.prepare(QTransform(), qfont);
+    shaped.advance = metrics.horizontalAdvance(text);
+    shaped.height = metrics.height();
+    return cache.emplace(std::move(key), std::move(shaped)).first->second;
 }
 
 }  // namespace
@@ -109,11 +149,10 @@ void QtCanvas::LineTo(int x, int y) {
 
 void QtCanvas::TextOut(int x, int y, std::string_view utf8) {
     if (utf8.empty()) return;
-    const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-    const QFontMetrics metrics(qfont_);
-    painter_.fillRect(QRect(x, y, metrics.horizontalAdvance(text), metrics.height()), Qt::white);
+    const ShapedText& text = Shaped(font_, qfont_, utf8);
+    painter_.fillRect(QRect(x, y, text.advance, text.height), Qt::white);
     painter_.setPen(ToQColor(textColor_));
-    painter_.drawText(QPoint(x, y + metrics.ascent()), text);
+    painter_.drawStaticText(QPoint(x, y), text.glyphs);
 }
 
 Color QtCanvas::SetTextColor(Color color) {

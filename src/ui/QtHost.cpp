@@ -229,7 +229,7 @@ std::optional<Rect> QtHost::MainWindowRect() const {
 }
 
 void QtHost::RepaintView() {
-    window_->View().viewport()->update();
+    window_->View().Refresh();
 }
 
 void QtHost::StartTimers() {

@@ -16,13 +16,22 @@ ViewArea::ViewArea(FrameSlot& slot, QWidget* parent) : QMdiArea(parent), slot_(s
     setFocusPolicy(Qt::StrongFocus);
 }
 
+void ViewArea::Record(CanvasRecording& drawing) {
+    drawing.Start(viewport()->width(), viewport()->height());
+    if (CMainFrame* frame = slot_.frame) frame->DrawView(drawing);
+}
+
+void ViewArea::Refresh() {
+    Record(next_);
+    if (!next_.SameAs(shown_)) viewport()->update();
+}
+
 void ViewArea::paintEvent(QPaintEvent* event) {
+    Record(shown_);
     QPainter painter(viewport());
     painter.fillRect(event->rect(), Qt::white);
-    if (CMainFrame* frame = slot_.frame) {
-        QtCanvas canvas(painter, viewport()->width(), viewport()->height());
-        frame->DrawView(canvas);
-    }
+    QtCanvas canvas(painter, shown_.Width(), shown_.Height());
+    shown_.Replay(canvas);
 }
 
 void ViewArea::keyPressEvent(QKeyEvent* event) {

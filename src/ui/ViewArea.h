@@ -4,6 +4,7 @@
 
 #include <QMdiArea>
 
+#include "monitor/CanvasRecording.h"
 #include "ui/FrameSlot.h"
 
 namespace kestal {
@@ -13,12 +14,20 @@ class ViewArea : public QMdiArea {
   public:
     explicit ViewArea(FrameSlot& slot, QWidget* parent = nullptr);
 
+    // The frame's periodic redraw: repaints (and with it every panel in front) only when the
+    // view would draw something else than it shows.
+    void Refresh();
+
   protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
+    void Record(CanvasRecording& drawing);
+
     FrameSlot& slot_;
+    CanvasRecording shown_;
+    CanvasRecording next_;
 };
 
 }  // namespace kestal

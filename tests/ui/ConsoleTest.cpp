@@ -38,6 +38,16 @@ void WriteConfig(const QTemporaryDir& dir, const std::function<void(SettingsBloc
 
 // A started console whose link stays closed: its timers are stopped, so that nothing but the
 // test changes the panels.
+// Counts the paint events a widget receives.
+struct PaintCounter : QObject {
+    explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++count;
+        return false;
+    }
+    int count = 0;
+};
+
 std::unique_ptr<Console> StartQuiet(const QTemporaryDir& dir) {
     auto console = std::make_unique<Console>();
     if (!console->Start(dir.path().toStdString())) return nullptr;
@@ -330,6 +340,34 @@ class ConsoleTest : public QObject {
         QVERIFY(console);
         console->Frame().OnTimer2();  // the link stays closed here
         QVERIFY(console->Host().Window().statusBar()->currentMessage().startsWith("Link: down for "));
+    }
+
+    void drawingsThatDidNotChangeAreNotPaintedAgain() {
+        QTemporaryDir dir;
+        WriteConfig(dir);
+        auto console = StartQuiet(dir);
+        QVERIFY(console);
+        QtHost& host = console->Host();
+        PanelView& panel = host.Panel(0)->View();
+        QWidget& view = *host.Window().View().viewport();
+        QVERIFY(QTest::qWaitForWindowExposed(&host.Window()));
+        PaintCounter panelPaints(panel), viewPaints(view);
+        QTest::qWait(50);
+
+        const int passes = panel.PassCount();
+        panelPaints.count = viewPaints.count = 0;
+        panel.RequestPass();
+        host.RepaintView();
+        QTest::qWait(50);
+        QCOMPARE(panel.PassCount(), passes + 1);  // the pass ran, and drew the same
+        QCOMPARE(panelPaints.count, 0);
+        QCOMPARE(viewPaints.count, 0);
+
+        console->Frame().OnCommand(ID_DETECTING);  // the mode line and the panels change
+        panel.RequestPass();
+        host.RepaintView();
+        QTRY_VERIFY(panelPaints.count > 0);
+        QTRY_VERIFY(viewPaints.count > 0);
     }
 
     void renderedPanelPixels() {

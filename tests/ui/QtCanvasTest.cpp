@@ -152,6 +152,51 @@ class QtCanvasTest : public QObject {
         QCOMPARE(s.At(60, 8), qRgb(176, 196, 222));
     }
 
+    // Texts are laid out once and drawn from then on from that layout: the same pixels as
+    // writing them afresh at their baseline, on the first drawing and on every later one.
+    void aTextDrawnAgainLooksAsWrittenAfresh_data() {
+        QTest::addColumn<QString>("face");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<bool>("bold");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("system font") << "" << 0 << false << "Detecting";
+        QTest::newRow("panel digits") << "Arial Cyr" << 14 << false << "15 (06)\u0434\u0411";
+        QTest::newRow("bold percent") << "Arial Cyr" << 14 << true << "45.00%";
+        QTest::newRow("small, markup-like") << "Arial Cyr" << 11 << false << "<b>433.900 MHz</b> & 220B";
+    }
+    void aTextDrawnAgainLooksAsWrittenAfresh() {
+        QFETCH(QString, face);
+        QFETCH(int, height);
+        QFETCH(bool, bold);
+        QFETCH(QString, text);
+        const QByteArray faceBytes = face.toUtf8();
+        const QByteArray utf8 = text.toUtf8();
+        const Font font{std::string_view(faceBytes.constData(), static_cast<std::size_t>(faceBytes.size())),
+                        height, 0, bold};
+
+        QImage want(200, 30, QImage::Format_RGB32);
+        want.fill(Qt::white);
+        {
+            QPainter painter(&want);
+            const QFont qfont = QtFontFor(font);
+            const QFontMetrics metrics(qfont);
+            painter.setFont(qfont);
+            painter.setPen(QColor(255, 0, 0));
+            painter.drawText(QPoint(7, 5 + metrics.ascent()), text);
+        }
+        for (int drawing = 0; drawing < 2; ++drawing) {
+            QImage got(200, 30, QImage::Format_RGB32);
+            got.fill(Qt::white);
+            QPainter painter(&got);
+            QtCanvas canvas(painter, got.width(), got.height());
+            canvas.SelectFont(font);
+            canvas.SetTextColor(colors::Red);
+            canvas.TextOut(7, 5, std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+            painter.end();
+            QCOMPARE(got, want);
+        }
+    }
+
     void selectionsReturnWhatWasSelectedBefore() {
         Surface s;
         s.Draw([](Canvas& c) {
