@@ -1,0 +1,111 @@
+// A recorded drawing played again makes the same calls as the drawing made directly, and two
+// recordings compare equal exactly when they would draw the same.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "monitor/CanvasRecording.h"
+
+namespace kestal {
+namespace {
+
+// Writes every call down, with the values it hands back.
+class CallLog final : public Canvas {
+  public:
+    int Width() const override { return 240; }
+    int Height() const override { return 100; }
+    void FillRect(int l, int t, int r, int b, Color c) override { Write("fill", l, t, r, b, c.r, c.g, c.b); }
+    void Rectangle(int l, int t, int r, int b) override { Write("rect", l, t, r, b); }
+    void MoveTo(int x, int y) override { Write("move", x, y); }
+    void LineTo(int x, int y) override { Write("line", x, y); }
+    void TextOut(int x, int y, std::string_view s) override {
+        Write("text", x, y);
+        calls.back() += " " + std::string(s);
+    }
+    Color SetTextColor(Color c) override {
+        Write("colour", c.r, c.g, c.b);
+        return std::exchange(colour_, c);
+    }
+    Pen SelectPen(Pen p) override {
+        Write("pen", p.color.r, p.width);
+        return std::exchange(pen_, p);
+    }
+    Font SelectFont(Font f) override {
+        Write("font", f.height, f.width, f.bold);
+        calls.back() += " " + std::string(f.face);
+        return std::exchange(font_, f);
+    }
+    std::vector<std::string> calls;
+
+  private:
+    template <class... Args>
+    void Write(const char* what, Args... args) {
+        std::string line = what;
+        ((line += " " + std::to_string(args)), ...);
+        calls.push_back(line);
+    }
+    Color colour_{};
+    Pen pen_{};
+    Font font_{};
+};
+
+// Every kind of call, with selections put back as the drawing code does.
+void Draw(Canvas& c, std::string_view level) {
+    c.FillRect(0, 0, c.Width(), c.Height(), colors::PanelBackground);
+    const Pen pen = c.SelectPen({colors::Red, 2});
+    c.Rectangle(3, 3, 100, 20);
+    c.MoveTo(5, 5);
+    c.LineTo(50, 18);
+    c.SelectPen(pen);
+    const Font font = c.SelectFont({"Arial Cyr", 14, 6, true});
+    const Color colour = c.SetTextColor(colors::Blue);
+    c.TextOut(4, 30, level);
+    c.TextOut(4, 44, "");
+    c.TextOut(4, 58, "45.00%");
+    c.SetTextColor(colour);
+    c.SelectFont(font);
+    c.TextOut(4, 72, level);
+}
+
+TEST(CanvasRecording, PlaysAgainTheCallsOfTheDrawing) {
+    CallLog direct;
+    Draw(direct, "15 (06)дБ");
+    CanvasRecording recording;
+    recording.Start(direct.Width(), direct.Height());
+    Draw(recording, "15 (06)дБ");
+    CallLog replayed;
+    recording.Replay(replayed);
+    EXPECT_EQ(replayed.calls, direct.calls);
+    // And again after a fresh start: nothing of the earlier drawing is left.
+    recording.Start(direct.Width(), direct.Height());
+    Draw(recording, "15 (06)дБ");
+    CallLog again;
+    recording.Replay(again);
+    EXPECT_EQ(again.calls, direct.calls);
+}
+
+TEST(CanvasRecording, SameOnlyForTheSameCallsOnTheSameSize) {
+    const auto record = [](int width, std::string_view level) {
+        CanvasRecording r;
+        r.Start(width, 100);
+        Draw(r, level);
+        return r;
+    };
+    EXPECT_TRUE(record(240, "15 (06)дБ").SameAs(record(240, "15 (06)дБ")));
+    EXPECT_FALSE(record(240, "15 (06)дБ").SameAs(record(240, "15 (07)дБ")));
+    EXPECT_FALSE(record(240, "15 (06)дБ").SameAs(record(241, "15 (06)дБ")));
+    // The texts' boundaries count, not only their bytes: "ab" + "c" is not "a" + "bc".
+    CanvasRecording a, b;
+    a.Start(10, 10);
+    b.Start(10, 10);
+    a.TextOut(0, 0, "ab");
+    a.TextOut(0, 0, "c");
+    b.TextOut(0, 0, "a");
+    b.TextOut(0, 0, "bc");
+    EXPECT_FALSE(a.SameAs(b));
+}
+
+}  // namespace
+}  // namespace kestal
