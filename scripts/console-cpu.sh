@@ -88,12 +88,16 @@ sleep "$window"
 qt1=$(ticks "$qt_pid")
 hl1=$(ticks "$headless_pid")
 hz=$(getconf CLK_TCK)
+peak() { awk '/^VmHWM/ { print $2 }' "/proc/$1/status"; }
+qt_peak=$(peak "$qt_pid")
+hl_peak=$(peak "$headless_pid")
 
-awk -v q=$((qt1 - qt0)) -v h=$((hl1 - hl0)) -v hz="$hz" -v s="$window" 'BEGIN {
+awk -v q=$((qt1 - qt0)) -v h=$((hl1 - hl0)) -v hz="$hz" -v s="$window" -v qm="$qt_peak" -v hm="$hl_peak" 'BEGIN {
   qs = 100 * q / (hz * s); hs = 100 * h / (hz * s)
   printf "CPU of one core over %d s, 32 modules, after adaptation\n", s
   printf "  desktop console (Xvfb)   %6.2f %%\n", qs
   printf "  headless console         %6.2f %%\n", hs
   if (h > 0) printf "  desktop / headless       %6.2fx\n", q / h
+  printf "peak memory: desktop %.1f MB, headless %.1f MB\n", qm / 1024, hm / 1024
 }'
 if [ -n "${CPU_SCREENSHOT:-}" ] && command -v import >/dev/null; then import -window root "$CPU_SCREENSHOT"; fi

@@ -47,7 +47,7 @@ const ShapedText& Shaped(const Font& font, const QFont& qfont, std::string_view 
         return true;
     }();
     (void)emptiedWithTheApplication;
-    constexpr std::size_t MostTexts = 4096;  // changing numbers would otherwise pile up
+    constexpr std::size_t MostTexts = 1024;  // changing numbers would otherwise pile up
 
     std::string key(font.face);
     key += '\0';
