@@ -51,7 +51,7 @@ const ShapedText& Shaped(const Font& font, const QFont& qfont, std::string_view 
 
     std::string key(font.face);
     key += '\0';
-    key += std::to_string(font.height) + (font.bold ? 'b' : 'r');
+    key += std::to_string(font.height) + 'x' + std::to_string(font.width) + (font.bold ? 'b' : 'r');
     key += '\0';
     key += utf8;
     auto found = cache.find(key);

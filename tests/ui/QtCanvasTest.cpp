@@ -157,22 +157,25 @@ class QtCanvasTest : public QObject {
     void aTextDrawnAgainLooksAsWrittenAfresh_data() {
         QTest::addColumn<QString>("face");
         QTest::addColumn<int>("height");
+        QTest::addColumn<int>("width");
         QTest::addColumn<bool>("bold");
         QTest::addColumn<QString>("text");
-        QTest::newRow("system font") << "" << 0 << false << "Detecting";
-        QTest::newRow("panel digits") << "Arial Cyr" << 14 << false << "15 (06)\u0434\u0411";
-        QTest::newRow("bold percent") << "Arial Cyr" << 14 << true << "45.00%";
-        QTest::newRow("small, markup-like") << "Arial Cyr" << 11 << false << "<b>433.900 MHz</b> & 220B";
+        QTest::newRow("system font") << "" << 0 << 0 << false << "Detecting";
+        QTest::newRow("panel digits") << "Arial Cyr" << 14 << 0 << false << "15 (06)\u0434\u0411";
+        QTest::newRow("bold percent") << "Arial Cyr" << 14 << 0 << true << "45.00%";
+        QTest::newRow("narrowed, markup-like")
+            << "Arial Cyr" << 11 << 4 << false << "<b>433.900 MHz</b> & 220B";
     }
     void aTextDrawnAgainLooksAsWrittenAfresh() {
         QFETCH(QString, face);
         QFETCH(int, height);
+        QFETCH(int, width);
         QFETCH(bool, bold);
         QFETCH(QString, text);
         const QByteArray faceBytes = face.toUtf8();
         const QByteArray utf8 = text.toUtf8();
         const Font font{std::string_view(faceBytes.constData(), static_cast<std::size_t>(faceBytes.size())),
-                        height, 0, bold};
+                        height, width, bold};
 
         QImage want(200, 30, QImage::Format_RGB32);
         want.fill(Qt::white);
