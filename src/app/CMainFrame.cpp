@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <thread>
 
@@ -20,6 +21,7 @@
 #include "settings/ConfigFile.h"
 #include "settings/FactorySettings.h"
 #include "settings/ModuleName.h"
+#include "settings/RegularFile.h"
 #include "settings/SharedSettings.h"
 
 namespace kestal {
@@ -32,6 +34,13 @@ constexpr std::int32_t HighFillFraction = 39400;
 std::int64_t SteadyMs() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// A problem with one of the console's files that no dialog asked about: a notice (the headless
+// console's output) and a line on standard error.
+void ReportFileProblem(HostPort& host, const std::string& line) {
+    host.Observe(FileProblemObserved{line});
+    std::fprintf(stderr, "kestal: %s\n", line.c_str());
 }
 
 bool Ask(HostPort& host, std::string_view question) {
@@ -49,7 +58,8 @@ CMainFrame::CMainFrame(HostPort& host, int screenHeight)
     FactorySettings(
         settings_, screenHeight_, [this] { StartAdaptation(); }, [this] { correction_.ClearRequests(); });
     supervision_ = std::make_unique<LinkSupervision>(LinkSupervision::Context{
-        *link_, settings_, host_, [this] { WriteSettings(configPath_); }, [this] { ScanModules(); }});
+        *link_, settings_, host_, [this] { WriteSettings(configPath_, SaveReason::Periodic); },
+        [this] { ScanModules(); }});
     log_->SetListener([this](const EventLogChange& change) { host_.Observe(change); });
     for (int i = 0; i < 2; ++i)
         logWindows_[i] = std::make_unique<LogWindow>(
@@ -73,6 +83,8 @@ int CMainFrame::OnCreate(const std::string& workingDir) {
     configPath_ = (std::filesystem::path(workingDir) / "current.cfg").string();
     logPath_ = (std::filesystem::path(workingDir) / "protocol.dat").string();
 
+    RemoveStaleSettingsTemps(configPath_);
+    WarnOfNonRegularFiles();
     ReadSettingsFile(configPath_, settings_);
     SharedSettings(settings_).scanRequest().store(0);
     SharedSettings(settings_).spectrumView().store(0);
@@ -107,13 +119,20 @@ int CMainFrame::OnCreate(const std::string& workingDir) {
     return 0;
 }
 
+void CMainFrame::WarnOfNonRegularFiles() {
+    if (IsPresentButNotRegular(configPath_))
+        host_.ShowMessage(configPath_ + " is not a regular file: the factory settings are used and not saved.");
+    if (IsPresentButNotRegular(logPath_))
+        host_.ShowMessage(logPath_ + " is not a regular file: no event can be recorded.");
+}
+
 void CMainFrame::OnClose() {
     if (!created_) return;
     created_ = false;
     host_.StopTimers();
     StopWorker();
-    WriteSettings(configPath_);
-    log_->FlushEventLog();
+    WriteSettings(configPath_, SaveReason::Exit);  // whatever becomes of it, the log is flushed
+    if (!log_->FlushEventLog()) ReportFileProblem(host_, logPath_ + ": the last events could not be written");
     DestroyPanels();
     host_.RemoveTrayIcon();
 }
@@ -134,8 +153,22 @@ void CMainFrame::RefreshWindowRects(SettingsBlock& s) {
     if (const auto rect = host_.MainWindowRect()) s.mainWindowRect = *rect;
 }
 
-void CMainFrame::WriteSettings(const std::string& path) {
-    WriteSettingsFile(path, settings_, [this](SettingsBlock& s) { RefreshWindowRects(s); });
+bool CMainFrame::WriteSettings(const std::string& path, SaveReason reason) {
+    std::string error;
+    bool written = false;
+    try {
+        written = WriteSettingsFile(
+            path, settings_, [this](SettingsBlock& s) { RefreshWindowRects(s); }, &error);
+    } catch (const std::exception& e) {
+        error = path + ": " + e.what();
+    }
+    if (written) return true;
+    if (reason == SaveReason::Command)
+        host_.MessageBox("The settings could not be saved: " + error, "Error!", MessageButtons::Ok,
+                         MessageIcon::Error);
+    else
+        ReportFileProblem(host_, "settings not saved: " + error);
+    return false;
 }
 
 // ---- timers ----
@@ -535,7 +568,7 @@ void CMainFrame::SaveSettings() {
     const std::string path = SettingsFileName(*chosen);
     std::error_code error;
     if (std::filesystem::exists(path, error) && !Ask(host_, "Overwrite this file?")) return;
-    WriteSettings(path);
+    WriteSettings(path, SaveReason::Command);
 }
 
 }  // namespace kestal

@@ -126,10 +126,14 @@ class CMainFrame {
     void UpdateTrayIcon(bool adaptationFinished);
     void CheckHighLevel();
     void RefreshWindowRects(SettingsBlock& s);
-    void WriteSettings(const std::string& path);
+    // Why the settings are written: a failure is shown in a box for the command, and as a
+    // notice and on standard error for the periodic save and the save on exit.
+    enum class SaveReason { Periodic, Exit, Command };
+    bool WriteSettings(const std::string& path, SaveReason reason);
     void StopWorker();
     void ObserveLinkState();
     void SampleLinkHealth();
+    void WarnOfNonRegularFiles();
 
     HostPort& host_;
     int screenHeight_;

@@ -76,6 +76,7 @@ std::string ObservationLine(const Observation& observation) {
         }
         std::string operator()(const EventLogChange& change) const { return EventLine(change); }
         std::string operator()(const LinkHealthObserved& o) const { return LinkHealthLine(o.report); }
+        std::string operator()(const FileProblemObserved& o) const { return o.text; }
     };
     return std::visit(Format{}, observation);
 }

@@ -1,8 +1,10 @@
 // What the frame observes, for the hosts to print or show: a change of the link or of the
-// operating mode, an event opened or closed, the link's health once a second.
+// operating mode, an event opened or closed, the link's health once a second, a file that
+// could not be written.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <variant>
 
 #include "app/LinkHealth.h"
@@ -22,6 +24,13 @@ struct LinkHealthObserved {
     LinkHealthReport report;
 };
 
-using Observation = std::variant<LinkStateObserved, ModeObserved, EventLogChange, LinkHealthObserved>;
+// A file of the console that could not be written where no dialog asked (the periodic save,
+// the save on exit, the log's last flush).
+struct FileProblemObserved {
+    std::string text;
+};
+
+using Observation =
+    std::variant<LinkStateObserved, ModeObserved, EventLogChange, LinkHealthObserved, FileProblemObserved>;
 
 }  // namespace kestal

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "settings/RegularFile.h"
+
 namespace kestal {
 
 namespace {
@@ -15,22 +17,19 @@ constexpr std::int64_t RecordBytes = static_cast<std::int64_t>(EventRecordSize);
 int OpenFlags(LogFile::Mode mode) {
     switch (mode) {
         case LogFile::Mode::Read:
-            return O_RDONLY | O_CLOEXEC;
+            return O_RDONLY;
         case LogFile::Mode::ReadWrite:
-            return O_RDWR | O_CLOEXEC;
+            return O_RDWR;
         case LogFile::Mode::ReadWriteCreate:
-            return O_RDWR | O_CREAT | O_CLOEXEC;
+            return O_RDWR | O_CREAT;
     }
-    return O_RDONLY | O_CLOEXEC;
+    return O_RDONLY;
 }
 
 }  // namespace
 
-LogFile::LogFile(const std::string& path, Mode mode) {
-    do {
-        fd_ = ::open(path.c_str(), OpenFlags(mode), 0644);
-    } while (fd_ < 0 && errno == EINTR);
-}
+// A FIFO or a device at the log's name is refused rather than waited on.
+LogFile::LogFile(const std::string& path, Mode mode) : fd_(OpenRegularFile(path, OpenFlags(mode))) {}
 
 LogFile::~LogFile() {
     if (fd_ >= 0) ::close(fd_);

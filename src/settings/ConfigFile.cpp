@@ -1,19 +1,28 @@
 #include "settings/ConfigFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstring>
-#include <vector>
+#include <string_view>
+
+#include "settings/RegularFile.h"
 
 #include "settings/SharedSettings.h"
 
 namespace kestal {
 
 namespace {
+
+// Bytes beyond the block that a save still carries into its new file; past this the block is
+// written in place instead.
+constexpr off_t MaxCarriedTail = 1 << 20;
 
 // Closes a descriptor on every path out.
 struct Fd {
@@ -57,6 +66,54 @@ std::string DirectoryOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+bool WriteAllAt(int fd, const void* data, std::size_t size, off_t at) {
+    auto* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::pwrite(fd, p, size, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        at += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Appends count bytes of `from` starting at offset to `to`, a piece at a time.
+bool CopyRange(int from, off_t offset, off_t count, int to) {
+    char buffer[64 * 1024];
+    while (count > 0) {
+        const ssize_t n = ::pread(from, buffer, static_cast<std::size_t>(std::min<off_t>(count, sizeof buffer)), offset);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n == 0;  // the file got shorter meanwhile: what there was is copied
+        if (!WriteAll(to, buffer, static_cast<std::size_t>(n))) return false;
+        offset += n;
+        count -= n;
+    }
+    return true;
+}
+
+// The file a chain of symbolic links at path ends in (path itself when it is none).
+std::string LinkTarget(std::string path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        std::string link(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
+        if (n <= 0) return path;
+        link.resize(static_cast<std::size_t>(n));
+        path = link.front() == '/' ? link : DirectoryOf(path) + "/" + link;
+    }
+    return path;
+}
+
+// name is stem followed by the six characters mkstemp makes.
+bool IsTempName(std::string_view name, std::string_view stem) {
+    if (name.size() != stem.size() + 6 || !name.starts_with(stem)) return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(stem.size()), name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
 template <class T>
 void ClampField(T& field, int low, int high) {
     field = static_cast<T>(std::clamp<int>(field, low, high));
@@ -80,6 +137,11 @@ void ClampLoadedSettings(SettingsBlock& s) {
     ClampField(s.spectrumView, 0, 1);
     ClampField(s.spectrumGain, 0, 1);
     ClampField(s.sentAlarmModule, 0, MaxModules - 1);
+    // Thresholds are level bytes frozen at the switch to Detecting; 0 turns the tests off.
+    for (int m = 0; m < MaxModules; ++m) {
+        ClampField(s.thresholdDc[m], 0, 255);
+        ClampField(s.thresholdAc[m], 0, 255);
+    }
     // The span divides the spectrum's frequency axis: only the powers of two 1..128 are meaningful.
     const int span = SharedSettings(s).spectrumSpan().load();
     if (span == 0 || span > 128 || (span & (span - 1)) != 0) SharedSettings(s).spectrumSpan().store(128);
@@ -90,7 +152,7 @@ void ClampLoadedSettings(SettingsBlock& s) {
 }
 
 bool ReadSettingsFile(const std::string& path, SettingsBlock& s) {
-    Fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    Fd file(OpenRegularFile(path, O_RDONLY));
     if (file.fd < 0) return false;
 
     SettingsBlock scratch;
@@ -105,39 +167,76 @@ bool ReadSettingsFile(const std::string& path, SettingsBlock& s) {
 }
 
 bool WriteSettingsFile(const std::string& path, SettingsBlock& s,
-                       const std::function<void(SettingsBlock&)>& refreshWindowRects) {
+                       const std::function<void(SettingsBlock&)>& refreshWindowRects, std::string* error) {
+    std::string ignored;
+    std::string& why = error ? *error : ignored;
+    why.clear();
     if (refreshWindowRects) refreshWindowRects(s);
 
     SettingsBlock image;
     CopySettings(image, s);
 
-    // What an old, longer file holds past the block goes along into the new one.
-    std::vector<char> tail;
-    {
-        Fd old(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-        struct stat st {};
-        if (old.fd >= 0 && ::fstat(old.fd, &st) == 0 && st.st_size > static_cast<off_t>(sizeof image)) {
-            tail.resize(static_cast<std::size_t>(st.st_size) - sizeof image);
-            if (::pread(old.fd, tail.data(), tail.size(), sizeof image) != static_cast<ssize_t>(tail.size()))
-                tail.clear();
+    // Through a symbolic link to the file it names, so that the link stays and its target is fresh.
+    const std::string target = LinkTarget(path);
+    if (IsPresentButNotRegular(target)) {
+        why = target + " is not a regular file";
+        return false;
+    }
+    Fd old(OpenRegularFile(target, O_RDONLY));
+    struct stat oldStat {};
+    const bool hadOld = old.fd >= 0 && ::fstat(old.fd, &oldStat) == 0;
+    const off_t tailBytes = hadOld ? std::max<off_t>(0, oldStat.st_size - static_cast<off_t>(sizeof image)) : 0;
+
+    // A tail too long to copy every few minutes is left where it is; so is a file whose owner
+    // we could not give to a new one, and a file in a folder we may not create in.
+    if (tailBytes <= MaxCarriedTail) {
+        std::string temp = target + ".XXXXXX";
+        Fd file(::mkostemp(temp.data(), O_CLOEXEC));
+        if (file.fd >= 0) {
+            const bool owned = !hadOld || ((oldStat.st_uid == ::geteuid() && oldStat.st_gid == ::getegid()) ||
+                                           ::fchown(file.fd, oldStat.st_uid, oldStat.st_gid) == 0);
+            if (owned) {
+                ::fchmod(file.fd, hadOld ? (oldStat.st_mode & 07777) : 0644);
+                const bool written = WriteAll(file.fd, &image, sizeof image) &&
+                                     CopyRange(old.fd, sizeof image, tailBytes, file.fd) && ::fsync(file.fd) == 0;
+                if (written && ::rename(temp.c_str(), target.c_str()) == 0) {
+                    // Make the rename itself durable.
+                    Fd dir(::open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+                    if (dir.fd >= 0) ::fsync(dir.fd);
+                    return true;
+                }
+                why = target + ": " + std::strerror(errno);
+                ::unlink(temp.c_str());
+                return false;
+            }
+            ::unlink(temp.c_str());
         }
     }
 
-    std::string temp = path + ".XXXXXX";
-    Fd file(::mkostemp(temp.data(), O_CLOEXEC));
-    if (file.fd < 0) return false;
-    ::fchmod(file.fd, 0644);
-    const bool written = WriteAll(file.fd, &image, sizeof image) &&
-                         (tail.empty() || WriteAll(file.fd, tail.data(), tail.size())) &&
-                         ::fsync(file.fd) == 0;
-    if (!written || ::rename(temp.c_str(), path.c_str()) != 0) {
-        ::unlink(temp.c_str());
+    // In place: the first bytes overwritten, the rest of the file left as it is.
+    Fd file(OpenRegularFile(target, O_WRONLY | O_CREAT));
+    if (file.fd < 0 || !WriteAllAt(file.fd, &image, sizeof image, 0) || ::fsync(file.fd) != 0) {
+        why = target + ": " + std::strerror(errno);
         return false;
     }
-    // Make the rename itself durable.
-    Fd dir(::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.fd >= 0) ::fsync(dir.fd);
     return true;
+}
+
+void RemoveStaleSettingsTemps(const std::string& path) {
+    const std::string target = LinkTarget(path);
+    const std::string folder = DirectoryOf(target);
+    const std::string stem = target.substr(target.find_last_of('/') + 1) + ".";
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (!IsTempName(name, stem)) continue;
+        const std::string full = folder + "/" + std::string(name);
+        struct stat st {};
+        if (::lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+            ::unlink(full.c_str());
+    }
+    ::closedir(dir);
 }
 
 std::string SettingsFileName(const std::string& chosenPath) {

@@ -9,17 +9,24 @@
 namespace kestal {
 
 // Replaces the whole block from the file, or leaves it untouched and returns false
-// (missing file, shorter than 4 bytes, wrong mark). A marked file shorter than the block
+// (missing file, not a regular file, shorter than 4 bytes, wrong mark). A marked file shorter than the block
 // keeps the current values for the bytes it lacks. Values that would index, divide or bound
 // a loop are brought into their ranges (ClampLoadedSettings).
 bool ReadSettingsFile(const std::string& path, SettingsBlock& s);
 
 // Refreshes the window rectangles through refreshWindowRects (the UI's part; may be empty),
-// then writes the block. The new file replaces the old one in one rename, so a crash never
-// leaves a half-written file; bytes beyond the block in an old, longer file are kept.
-// Returns false when nothing could be written; callers report nothing.
+// then writes the block. A symbolic link is written through to its target. The new file,
+// with the old one's mode and owner, replaces the old one in one rename, so a crash never
+// leaves a half-written file; bytes beyond the block in an old, longer file are kept. Where no
+// such file can be made (a folder we may not write, an owner we cannot give, a tail of more
+// than a megabyte) the block is written in place over the start of the file and synced.
+// Returns false, with the reason in *error, when nothing could be written.
 bool WriteSettingsFile(const std::string& path, SettingsBlock& s,
-                       const std::function<void(SettingsBlock&)>& refreshWindowRects = {});
+                       const std::function<void(SettingsBlock&)>& refreshWindowRects = {},
+                       std::string* error = nullptr);
+
+// Removes what a save cut short left beside the settings file: "current.cfg.XXXXXX" files of ours.
+void RemoveStaleSettingsTemps(const std::string& path);
 
 // Brings the loaded values that the console uses as indexes, divisors, shift counts or loop
 // bounds into their ranges; everything else stays as stored.

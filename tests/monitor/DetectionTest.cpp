@@ -25,6 +25,30 @@ TEST(LevelAlarmDue, CountsHitsInTheWindowFromBitZero) {
             << std::hex << c.history << " " << c.hits;
 }
 
+// Thresholds from a hand-edited current.cfg that reached the pass unclamped: the difference
+// must neither overflow nor turn negative.
+TEST(ComputeMeterValues, ExtremeThresholdsGiveAFullOrEmptyMeter) {
+    const struct {
+        std::int32_t level, threshold, diff;
+    } cases[] = {
+        {0, INT32_MIN, INT32_MAX},
+        {255, INT32_MIN + 1, INT32_MAX},
+        {INT32_MAX, -1, INT32_MAX},
+        {0, INT32_MAX, 0},
+    };
+    SettingsBlock s{};
+    s.meterRange = 0;
+    for (const auto& c : cases) {
+        ModuleState st(0);
+        st.levelDc = st.levelAc = c.level;
+        s.thresholdDc[0] = s.thresholdAc[0] = c.threshold;
+        const MeterValues v = ComputeMeterValues(st, s);
+        EXPECT_EQ(v.diffDc, c.diff) << c.level << " over " << c.threshold;
+        EXPECT_EQ(v.diffAc, c.diff) << c.level << " over " << c.threshold;
+        EXPECT_TRUE(v.dcCells >= 0 && v.dcCells <= 16) << c.level << " over " << c.threshold;
+    }
+}
+
 class Detection : public PassRig {
   protected:
     void Levels(std::int32_t dc, std::int32_t ac = 40) {

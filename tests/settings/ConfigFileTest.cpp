@@ -124,6 +124,10 @@ TEST_F(ConfigFile, ValuesThatIndexOrBoundAreBroughtIntoRange) {
          [](const SettingsBlock& s) { return s.modeFlags == ModeDetecting; }},
         {"logOffDelay 0", [](SettingsBlock& s) { s.logOffDelay = 0; },
          [](const SettingsBlock& s) { return s.logOffDelay == 1; }},
+        {"thresholds far below 0", [](SettingsBlock& s) { s.thresholdDc[4] = INT32_MIN, s.thresholdAc[4] = -1; },
+         [](const SettingsBlock& s) { return s.thresholdDc[4] == 0 && s.thresholdAc[4] == 0; }},
+        {"thresholds above a byte", [](SettingsBlock& s) { s.thresholdDc[4] = 300, s.thresholdAc[31] = INT32_MAX; },
+         [](const SettingsBlock& s) { return s.thresholdDc[4] == 255 && s.thresholdAc[31] == 255; }},
         {"unterminated name", [](SettingsBlock& s) { std::memset(s.moduleName[5], 'A', 32); },
          [](const SettingsBlock& s) { return std::strlen(s.moduleName[5]) == 31; }},
     };
