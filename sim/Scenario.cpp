@@ -1,10 +1,14 @@
 #include "sim/Scenario.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <fstream>
-#include <sstream>
+#include <cstring>
 
 namespace kestal::sim {
 
@@ -179,15 +183,35 @@ ScenarioResult ParseScenario(std::string_view text) {
 }
 
 ScenarioResult LoadScenario(const std::string& path) {
-    std::ifstream file(path);
-    if (!file) {
-        ScenarioResult result;
-        result.error = "cannot read " + path;
+    ScenarioResult result;
+    // Without blocking: a FIFO or a device is refused before anything is read from it.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        result.error = "cannot read " + path + ": " + std::strerror(errno);
         return result;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    return ParseScenario(text.str());
+    struct stat st {};
+    std::string text;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        result.error = path + " is not a regular file";
+    } else if (st.st_size > MaxScenarioBytes) {
+        result.error = path + " is larger than a scenario can be (" + std::to_string(MaxScenarioBytes) + " bytes)";
+    } else {
+        text.resize(static_cast<std::size_t>(MaxScenarioBytes) + 1);  // a file that grows is caught too
+        std::size_t got = 0;
+        while (got < text.size()) {
+            const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        text.resize(got);
+        if (got > static_cast<std::size_t>(MaxScenarioBytes))
+            result.error = path + " is larger than a scenario can be (" + std::to_string(MaxScenarioBytes) + " bytes)";
+    }
+    ::close(fd);
+    if (!result.error.empty()) return result;
+    return ParseScenario(text);
 }
 
 std::string_view DemoScenarioText() {

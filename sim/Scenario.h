@@ -56,6 +56,9 @@ struct ScenarioResult {
     std::string error;  // "line N: what is wrong"
 };
 
+// The largest scenario file read; a longer one, or anything but a regular file, is refused.
+inline constexpr std::int64_t MaxScenarioBytes = 1 << 20;
+
 ScenarioResult ParseScenario(std::string_view text);
 ScenarioResult LoadScenario(const std::string& path);
 

@@ -5,6 +5,8 @@
 #include <iostream>
 #include <string_view>
 
+#include "app/LinkCheck.h"
+
 namespace kestal {
 
 namespace {
@@ -107,6 +109,10 @@ std::optional<int> AnswerCommandLine(const CommandLine& cl, const char* program)
     if (cl.version) {
         std::cout << VersionText();
         return 0;
+    }
+    if (const auto problem = LinkProblem(ChosenLink(cl.link))) {
+        std::cerr << program << ": " << *problem << "\n";
+        return 2;
     }
     return std::nullopt;
 }

@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "sim/Scenario.h"
 
@@ -93,6 +98,38 @@ TEST(Scenario, MissingFileIsAnError) {
     const auto r = LoadScenario("/nonexistent/scenario.txt");
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(r.error.empty());
+}
+
+// An endless file, a FIFO without a writer, a folder or an oversized file: refused at once,
+// nothing read into memory beyond the limit.
+TEST(Scenario, OnlyARegularFileOfAtMostAMegabyteIsRead) {
+    const auto dir = std::filesystem::temp_directory_path() / ("kestal-scenario-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string fifo = (dir / "fifo").string(), big = (dir / "big.txt").string(),
+                      fits = (dir / "fits.txt").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string comment = "# " + std::string(1000, 'c') + "\n";
+    {
+        std::ofstream out(big);
+        for (std::int64_t n = 0; n <= MaxScenarioBytes / static_cast<std::int64_t>(comment.size()); ++n) out << comment;
+        std::ofstream(fits) << "modules 3\n" << comment;
+    }
+    const struct {
+        std::string path;
+        const char* error;
+    } refused[] = {{"/dev/zero", "not a regular file"},
+                   {fifo, "not a regular file"},
+                   {dir.string(), "not a regular file"},
+                   {big, "larger than a scenario can be"}};
+    for (const auto& c : refused) {
+        const auto r = LoadScenario(c.path);
+        EXPECT_FALSE(r.ok) << c.path;
+        EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
+    }
+    const auto r = LoadScenario(fits);
+    EXPECT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.scenario.modules, 3);
+    std::filesystem::remove_all(dir);
 }
 
 TEST(Scenario, DemoShowsItsStoryInTwoMinutes) {

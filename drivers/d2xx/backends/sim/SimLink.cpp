@@ -25,6 +25,7 @@ struct SharedStation {
     std::unique_ptr<sim::BaseStation> station;
     std::string scenarioFile;  // what the station plays; empty for the built-in demonstration
     bool open = false;
+    std::string failedFile;  // a scenario that did not load is not read again
     std::string lastError;
 };
 
@@ -90,17 +91,21 @@ bool Wanted(const DeviceQuery& query) {
 }
 
 // Builds the station for `scenarioFile` unless it already plays it; false (and one message on
-// standard error per new problem) when the scenario does not load.
+// standard error) when the scenario does not load. Each scenario is read once: the opens that
+// follow, on the console's window thread, neither read it again nor wait for it.
 bool Prepare(SharedStation& shared, const std::string& scenarioFile) {
     if (shared.station && shared.scenarioFile == scenarioFile) return true;
+    if (!shared.failedFile.empty() && shared.failedFile == scenarioFile) return false;
     const sim::ScenarioResult loaded =
         scenarioFile.empty() ? sim::ParseScenario(sim::DemoScenarioText()) : sim::LoadScenario(scenarioFile);
     if (!loaded.ok) {
         const std::string error = "kestal-d2xx: scenario " + scenarioFile + ": " + loaded.error;
         if (error != shared.lastError) std::fprintf(stderr, "%s\n", error.c_str());
         shared.lastError = error;
+        shared.failedFile = scenarioFile;
         return false;
     }
+    shared.failedFile.clear();
     shared.lastError.clear();
     shared.station = std::make_unique<sim::BaseStation>(loaded.scenario);
     shared.scenarioFile = scenarioFile;

@@ -1,0 +1,42 @@
+#include "app/LinkCheck.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+namespace kestal {
+
+namespace {
+
+constexpr std::int64_t MaxScenarioFileBytes = 1 << 20;  // what the simulated station reads
+
+std::optional<std::string> ScenarioProblem(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return "scenario file '" + path + "' cannot be found";
+    if (!S_ISREG(st.st_mode)) return "scenario file '" + path + "' is not a regular file";
+    if (st.st_size > MaxScenarioFileBytes)
+        return "scenario file '" + path + "' is larger than a scenario can be (1 MB)";
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> LinkProblem(std::string_view link) {
+    if (link.empty() || link == "usb" || link == "tty" || link == "sim") return std::nullopt;
+    const auto colon = link.find(':');
+    const std::string_view name = link.substr(0, colon);
+    const bool known = name == "tty" || name == "sim" || name == "unix";
+    if (known && colon != std::string_view::npos && colon + 1 < link.size()) {
+        if (name == "sim") return ScenarioProblem(std::string(link.substr(colon + 1)));
+        return std::nullopt;
+    }
+    return "malformed link '" + std::string(link) + "'; the valid forms are " + std::string(LinkForms);
+}
+
+std::string ChosenLink(const std::string& commandLineLink) {
+    if (!commandLineLink.empty()) return commandLineLink;
+    const char* variable = std::getenv("KESTAL_LINK");
+    return variable ? variable : "";
+}
+
+}  // namespace kestal
