@@ -174,6 +174,21 @@ TEST_F(Frame, LoadAndSaveSettings) {
     EXPECT_EQ(S().moduleCount, 9);
 }
 
+TEST_F(Frame, AFailedSaveIsReportedAndAKilledSaveLeavesNothingBehind) {
+    std::ofstream((dir / "current.cfg.Ab12Cd").string()) << "half";
+    ASSERT_EQ(frame->OnCreate(dir.string()), 0);
+    EXPECT_FALSE(fs::exists(dir / "current.cfg.Ab12Cd"));
+
+    host.ClearMessages();
+    host.chosenFile = (dir / "no-such-folder" / "backup.cfg").string();
+    frame->OnCommand(ID_SAVE_SETTINGS);
+    ASSERT_EQ(host.Boxes().size(), 1u);
+    EXPECT_EQ(host.Boxes()[0].caption, "Error!");
+    EXPECT_TRUE(host.Boxes()[0].text.starts_with("The settings could not be saved: ")) << host.Boxes()[0].text;
+    EXPECT_NE(host.Boxes()[0].text.find("backup.cfg"), std::string::npos);
+    frame->OnClose();
+}
+
 TEST_F(Frame, AdaptationEndsByItselfOnceEveryAdaptingModuleIsCompleteIfAllowed) {
     frame->CreatePanels();
     for (const auto& [autoDetect, mode] : {std::pair{1, ModeDetecting}, std::pair{0, ModeAdaptation}}) {
