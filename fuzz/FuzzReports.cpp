@@ -5,7 +5,9 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <new>
 
+#include "FuzzFolder.h"
 #include "link/ReportDecoder.h"
 #include "log/EventLog.h"
 #include "monitor/NullCanvas.h"
@@ -18,6 +20,7 @@ namespace {
 using namespace kestal;
 
 struct Console {
+    FuzzFolder folder;
     SettingsBlock settings{};
     CorrectionState correction;
     LinkDiagnostics diagnostics;
@@ -28,12 +31,24 @@ struct Console {
     std::unique_ptr<CDlgKestal> panels[MaxModules];
 };
 
+// Empties the entries in use only: walking all of a mostly empty list would cost more than the
+// rest of a run.
+void EmptyAlarmList(AlarmList& list) {
+    int inUse = 0;
+    for (int m = 0; m < 256; ++m) inUse += list.ModuleEntries(m);
+    for (int i = 0; inUse > 0 && i < AlarmListSize; ++i)
+        if (list.Frequency(i) != 0) {
+            list.Empty(i);
+            --inUse;
+        }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static Console* c = [] {
         auto* console = new Console;
-        console->log->SetPath((std::filesystem::temp_directory_path() / "kestal-fuzz-reports.dat").string());
+        console->log->SetPath(console->folder.File("protocol.dat"));
         return console;
     }();
     FactorySettings(c->settings, 768, {});
@@ -45,7 +60,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         size -= sizeof(SettingsBlock);
     }
     c->correction.Request();
-    for (int m = 0; m < MaxModules; ++m) c->panels[m] = std::make_unique<CDlgKestal>(m);
+    // Fresh panels in the same storage: allocating 32 of them per run would cost more than the run.
+    for (int m = 0; m < MaxModules; ++m) {
+        if (!c->panels[m]) c->panels[m] = std::make_unique<CDlgKestal>(m);
+        std::destroy_at(c->panels[m].get());
+        std::construct_at(c->panels[m].get(), m);
+    }
 
     const int n = ModuleCountBound(c->settings);
     // Three cycles, so that histories, identification and events move on.
@@ -66,6 +86,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (int m = 0; m < MaxModules; ++m) UpdatePanel(*c->panels[m], context, canvas);
     }
     c->log->DeleteEventLog();
-    c->alarmList.Clear();
+    EmptyAlarmList(c->alarmList);
     return 0;
 }

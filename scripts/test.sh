@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Everything from a fresh Debian 12 machine to a finished test run: packages, then for each
 # build (normal, AddressSanitizer + UndefinedBehaviorSanitizer, ThreadSanitizer) configure,
-# build and run every test. The sanitizer builds cover the engine, driver and simulator;
-# the Qt console's tests run in the normal build. First of all the Debian package is built and
-# checked (KESTAL_PACKAGE=0 leaves it out).
+# build and run every test, then each fuzz target briefly on its seed corpus. The sanitizer
+# builds cover the engine, driver and simulator; the Qt console's tests run in the normal build.
+# First of all the Debian package is built and checked (KESTAL_PACKAGE=0 leaves it out).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,3 +24,6 @@ for preset in ${KESTAL_PRESETS:-default asan tsan}; do
   echo "=== $preset tests ==="
   ctest --preset "$preset" -j "$jobs"
 done
+# The fuzzers on their seed corpus, 25 s each: a crash on the corpus fails the run.
+echo "=== fuzz targets ==="
+./scripts/fuzz.sh 25

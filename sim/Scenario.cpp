@@ -195,7 +195,8 @@ ScenarioResult LoadScenario(const std::string& path) {
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         result.error = path + " is not a regular file";
     } else if (st.st_size > MaxScenarioBytes) {
-        result.error = path + " is larger than a scenario can be (" + std::to_string(MaxScenarioBytes) + " bytes)";
+        result.error =
+            path + " is larger than a scenario can be (" + std::to_string(MaxScenarioBytes) + " bytes)";
     } else {
         text.resize(static_cast<std::size_t>(MaxScenarioBytes) + 1);  // a file that grows is caught too
         std::size_t got = 0;
@@ -207,7 +208,8 @@ ScenarioResult LoadScenario(const std::string& path) {
         }
         text.resize(got);
         if (got > static_cast<std::size_t>(MaxScenarioBytes))
-            result.error = path + " is larger than a scenario can be (" + std::to_string(MaxScenarioBytes) + " bytes)";
+            result.error =
+                path + " is larger than a scenario can be (" + std::to_string(MaxScenarioBytes) + " bytes)";
     }
     ::close(fd);
     if (!result.error.empty()) return result;

@@ -121,7 +121,8 @@ int CMainFrame::OnCreate(const std::string& workingDir) {
 
 void CMainFrame::WarnOfNonRegularFiles() {
     if (IsPresentButNotRegular(configPath_))
-        host_.ShowMessage(configPath_ + " is not a regular file: the factory settings are used and not saved.");
+        host_.ShowMessage(configPath_ +
+                          " is not a regular file: the factory settings are used and not saved.");
     if (IsPresentButNotRegular(logPath_))
         host_.ShowMessage(logPath_ + " is not a regular file: no event can be recorded.");
 }

@@ -29,8 +29,8 @@ std::int32_t DetectorCells(std::int32_t diff, std::int32_t threshold, int r) {
 // In 64 bits: a hand-edited threshold far below zero must not overflow the difference.
 std::int32_t Above(std::int32_t level, std::int32_t threshold) {
     if (level <= threshold) return 0;
-    return static_cast<std::int32_t>(
-        std::min<std::int64_t>(static_cast<std::int64_t>(level) - threshold, std::numeric_limits<std::int32_t>::max()));
+    return static_cast<std::int32_t>(std::min<std::int64_t>(static_cast<std::int64_t>(level) - threshold,
+                                                            std::numeric_limits<std::int32_t>::max()));
 }
 
 // One hit test of Algorithm C on a history, for the kind whose event may be open.

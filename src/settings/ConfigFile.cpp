@@ -83,7 +83,8 @@ bool WriteAllAt(int fd, const void* data, std::size_t size, off_t at) {
 bool CopyRange(int from, off_t offset, off_t count, int to) {
     char buffer[64 * 1024];
     while (count > 0) {
-        const ssize_t n = ::pread(from, buffer, static_cast<std::size_t>(std::min<off_t>(count, sizeof buffer)), offset);
+        const ssize_t n =
+            ::pread(from, buffer, static_cast<std::size_t>(std::min<off_t>(count, sizeof buffer)), offset);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return n == 0;  // the file got shorter meanwhile: what there was is copied
         if (!WriteAll(to, buffer, static_cast<std::size_t>(n))) return false;
@@ -151,19 +152,23 @@ void ClampLoadedSettings(SettingsBlock& s) {
     for (auto& name : s.moduleName) name[sizeof name - 1] = '\0';
 }
 
-bool ReadSettingsFile(const std::string& path, SettingsBlock& s) {
-    Fd file(OpenRegularFile(path, O_RDONLY));
-    if (file.fd < 0) return false;
-
+bool ReadSettingsImage(const void* data, std::size_t size, SettingsBlock& s) {
+    if (size < 4) return false;
     SettingsBlock scratch;
-    CopySettings(scratch, s);  // bytes a short file lacks keep their current values
-    const ssize_t got = ReadUpTo(file.fd, &scratch, sizeof scratch);
-    if (got < 4) return false;
+    CopySettings(scratch, s);  // bytes a short image lacks keep their current values
+    std::memcpy(&scratch, data, std::min(size, sizeof scratch));
     if (scratch.magic != SettingsMagic) return false;
-
     ClampLoadedSettings(scratch);
     CopySettings(s, scratch);
     return true;
+}
+
+bool ReadSettingsFile(const std::string& path, SettingsBlock& s) {
+    Fd file(OpenRegularFile(path, O_RDONLY));
+    if (file.fd < 0) return false;
+    SettingsBlock image;
+    const ssize_t got = ReadUpTo(file.fd, &image, sizeof image);
+    return got >= 0 && ReadSettingsImage(&image, static_cast<std::size_t>(got), s);
 }
 
 bool WriteSettingsFile(const std::string& path, SettingsBlock& s,
@@ -185,7 +190,8 @@ bool WriteSettingsFile(const std::string& path, SettingsBlock& s,
     Fd old(OpenRegularFile(target, O_RDONLY));
     struct stat oldStat {};
     const bool hadOld = old.fd >= 0 && ::fstat(old.fd, &oldStat) == 0;
-    const off_t tailBytes = hadOld ? std::max<off_t>(0, oldStat.st_size - static_cast<off_t>(sizeof image)) : 0;
+    const off_t tailBytes =
+        hadOld ? std::max<off_t>(0, oldStat.st_size - static_cast<off_t>(sizeof image)) : 0;
 
     // A tail too long to copy every few minutes is left where it is; so is a file whose owner
     // we could not give to a new one, and a file in a folder we may not create in.
@@ -198,7 +204,8 @@ bool WriteSettingsFile(const std::string& path, SettingsBlock& s,
             if (owned) {
                 ::fchmod(file.fd, hadOld ? (oldStat.st_mode & 07777) : 0644);
                 const bool written = WriteAll(file.fd, &image, sizeof image) &&
-                                     CopyRange(old.fd, sizeof image, tailBytes, file.fd) && ::fsync(file.fd) == 0;
+                                     CopyRange(old.fd, sizeof image, tailBytes, file.fd) &&
+                                     ::fsync(file.fd) == 0;
                 if (written && ::rename(temp.c_str(), target.c_str()) == 0) {
                     // Make the rename itself durable.
                     Fd dir(::open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

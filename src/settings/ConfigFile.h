@@ -13,6 +13,8 @@ namespace kestal {
 // keeps the current values for the bytes it lacks. Values that would index, divide or bound
 // a loop are brought into their ranges (ClampLoadedSettings).
 bool ReadSettingsFile(const std::string& path, SettingsBlock& s);
+// The same from the first size bytes of a file already in memory.
+bool ReadSettingsImage(const void* data, std::size_t size, SettingsBlock& s);
 
 // Refreshes the window rectangles through refreshWindowRects (the UI's part; may be empty),
 // then writes the block. A symbolic link is written through to its target. The new file,

@@ -72,7 +72,8 @@ SingleInstance::SingleInstance(QString name, QObject* parent) : QObject(parent),
 
 bool SingleInstance::BecomePrimary() {
     if (name_.isEmpty()) {
-        std::fprintf(stderr, "kestal: no private folder for the single-instance socket; running without it\n");
+        std::fprintf(stderr,
+                     "kestal: no private folder for the single-instance socket; running without it\n");
         return true;
     }
     if (name_.startsWith(QLatin1Char('/')) && IsForeign(name_)) {

@@ -184,7 +184,8 @@ TEST_F(Frame, AFailedSaveIsReportedAndAKilledSaveLeavesNothingBehind) {
     frame->OnCommand(ID_SAVE_SETTINGS);
     ASSERT_EQ(host.Boxes().size(), 1u);
     EXPECT_EQ(host.Boxes()[0].caption, "Error!");
-    EXPECT_TRUE(host.Boxes()[0].text.starts_with("The settings could not be saved: ")) << host.Boxes()[0].text;
+    EXPECT_TRUE(host.Boxes()[0].text.starts_with("The settings could not be saved: "))
+        << host.Boxes()[0].text;
     EXPECT_NE(host.Boxes()[0].text.find("backup.cfg"), std::string::npos);
     frame->OnClose();
 }

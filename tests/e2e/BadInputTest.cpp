@@ -29,8 +29,8 @@ struct BadInput : ::testing::Test {
 
     void SetUp() override {
         dir = fs::temp_directory_path() /
-              ("kestal-bad-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-               std::to_string(::getpid()));
+              ("kestal-bad-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+               "-" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
@@ -108,7 +108,8 @@ TEST_F(BadInput, MalformedLinksStopTheStartWithTheValidForms) {
         EXPECT_EQ(console->Wait(10s), 2) << c.link << c.variable;
         // The error stream may still be on its way after the exit.
         const auto until = std::chrono::steady_clock::now() + 5s;
-        while (console->ErrorOutput().find(c.error) == std::string::npos && std::chrono::steady_clock::now() < until)
+        while (console->ErrorOutput().find(c.error) == std::string::npos &&
+               std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(20ms);
         EXPECT_NE(console->ErrorOutput().find(c.error), std::string::npos) << console->ErrorOutput();
     }

@@ -103,7 +103,8 @@ TEST(Scenario, MissingFileIsAnError) {
 // An endless file, a FIFO without a writer, a folder or an oversized file: refused at once,
 // nothing read into memory beyond the limit.
 TEST(Scenario, OnlyARegularFileOfAtMostAMegabyteIsRead) {
-    const auto dir = std::filesystem::temp_directory_path() / ("kestal-scenario-" + std::to_string(::getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("kestal-scenario-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string fifo = (dir / "fifo").string(), big = (dir / "big.txt").string(),
                       fits = (dir / "fits.txt").string();
@@ -111,7 +112,8 @@ TEST(Scenario, OnlyARegularFileOfAtMostAMegabyteIsRead) {
     const std::string comment = "# " + std::string(1000, 'c') + "\n";
     {
         std::ofstream out(big);
-        for (std::int64_t n = 0; n <= MaxScenarioBytes / static_cast<std::int64_t>(comment.size()); ++n) out << comment;
+        for (std::int64_t n = 0; n <= MaxScenarioBytes / static_cast<std::int64_t>(comment.size()); ++n)
+            out << comment;
         std::ofstream(fits) << "modules 3\n" << comment;
     }
     const struct {
