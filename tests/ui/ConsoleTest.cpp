@@ -448,6 +448,26 @@ class ConsoleTest : public QObject {
         QVERIFY(window.isVisible());
     }
 
+    // Qt keeps the normal rectangle while the window is minimised: that is what is saved, so
+    // the next start shows the window where it was rather than maximised.
+    void aMinimisedWindowIsSavedWithItsNormalRectangle() {
+        QTemporaryDir dir;
+        WriteConfig(dir);
+        auto console = StartQuiet(dir);
+        QVERIFY(console);
+        MainWindow& window = console->Host().Window();
+        window.showNormal();
+        window.setGeometry(120, 90, 700, 500);
+        QTRY_COMPARE(window.geometry(), QRect(120, 90, 700, 500));
+        window.showMinimized();
+        QTRY_VERIFY(window.isMinimized());
+        window.close();
+        QTRY_VERIFY(console->Host().Frame() == nullptr);
+        SettingsBlock saved{};
+        QVERIFY(ReadSettingsFile(dir.filePath("current.cfg").toStdString(), saved));
+        QCOMPARE(saved.mainWindowRect, (Rect{120, 90, 820, 590}));
+    }
+
     void closingOrSigtermSavesTheSettings_data() {
         QTest::addColumn<bool>("bySignal");
         QTest::newRow("close box") << false;
