@@ -12,6 +12,7 @@
 #include "link/CommandFrameBuilder.h"
 #include "log/EventRecord.h"
 #include "settings/FactorySettings.h"
+#include "settings/SharedSettings.h"
 #include "sim/BaseStation.h"
 
 namespace {
@@ -78,7 +79,7 @@ std::vector<Bytes> Answers(const std::vector<sim::Millis>& moments) {
             ++next;
         }
         station.Consume(out.size());
-        BuildPollFrame(frame, s, FrameSources{alarms, cursor, ranges, correction});
+        BuildPollFrame(frame, SharedSettings(s), FrameSources{alarms, cursor, ranges, correction});
     }
     return answers;
 }

@@ -140,13 +140,16 @@ def soak(a, faults, seed):
         flags = struct.unpack_from("<9I", r, 4)
         if r[0] != module or any(flags[KINDS.index(k)] != 1 for k in kinds if k in KINDS):
             wrong.append(index)
+    kinds = {k: 0 for k in KINDS}
     for i, r in enumerate(records):
         flags = struct.unpack_from("<9I", r, 4)
+        for k, f in zip(KINDS, flags):
+            kinds[k] += 1 if f == 1 else 0
         duration = struct.unpack_from("<q", r, 48)[0]
         if r[0] >= MODULES or any(f > 1 for f in flags) or duration < 0:
             bad.append(i)
 
-    return {"status": status, "opened": len(opened), "records": len(records), "torn": torn, "missing": missing,
+    return {"status": status, "kinds": kinds, "opened": len(opened), "records": len(records), "torn": torn, "missing": missing,
             "wrong": wrong, "bad": bad, "recovery": recovery, "kept": kept,
             "injected": {k: sum(1 for _, kind in injected if kind == k) for k in FAULTS}, "errors": errors}
 
@@ -172,6 +175,8 @@ def main():
     print(f"exit status {[r['status'] for r in results]}; {total('opened')} events opened, {total('records')} records, "
           f"torn tails {total('torn')} bytes; missing {total('missing')}, mismatched {total('wrong')}, "
           f"malformed {total('bad')}")
+    print("records by kind: " + ", ".join(
+        f"{k} {sum(r.get('kinds', {}).get(k, 0) for r in results)}" for k in KINDS if k != "Reserved"))
     print(f"{'fault':<11}{'injected':>9}{'link kept':>10}{'recovered':>10}{'min s':>8}{'median s':>10}{'max s':>8}")
     unrecovered = 0
     for k in FAULTS:
