@@ -150,8 +150,9 @@ void HeadlessHost::Observe(const Observation& observation) {
         lastHealth_ = health->report;
         lastHealthAt_ = now;
     }
-    out_ << FormatLine(outSink_, LinePriority::Info, ObservationLine(observation), std::time(nullptr))
-         << std::endl;
+    const LinePriority priority =
+        std::holds_alternative<FileProblemObserved>(observation) ? LinePriority::Error : LinePriority::Info;
+    out_ << FormatLine(outSink_, priority, ObservationLine(observation), std::time(nullptr)) << std::endl;
 }
 
 int RunHeadless(const CommandLine& commandLine) {
