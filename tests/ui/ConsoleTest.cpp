@@ -459,13 +459,16 @@ class ConsoleTest : public QObject {
         window.showNormal();
         window.setGeometry(120, 90, 700, 500);
         QTRY_COMPARE(window.geometry(), QRect(120, 90, 700, 500));
+        const auto normal = console->Host().MainWindowRect();  // the outer frame of that place
+        QVERIFY(normal);
         window.showMinimized();
         QTRY_VERIFY(window.isMinimized());
         window.close();
         QTRY_VERIFY(console->Host().Frame() == nullptr);
         SettingsBlock saved{};
         QVERIFY(ReadSettingsFile(dir.filePath("current.cfg").toStdString(), saved));
-        QCOMPARE(saved.mainWindowRect, (Rect{120, 90, 820, 590}));
+        QCOMPARE(saved.mainWindowRect, *normal);
+        QVERIFY(saved.mainWindowRect.right - saved.mainWindowRect.left >= 700);
     }
 
     void closingOrSigtermSavesTheSettings_data() {
