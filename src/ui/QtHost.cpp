@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLayout>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTime>
 
 #include "app/CMainFrame.h"
 #include "app/LogWindow.h"
@@ -189,8 +191,18 @@ void QtHost::SetPanelToolTip(int module, const std::string& text) {
 }
 
 void QtHost::Observe(const Observation& observation) {
-    if (const auto* health = std::get_if<LinkHealthObserved>(&observation))
+    if (const auto* health = std::get_if<LinkHealthObserved>(&observation)) {
         window_->statusBar()->showMessage(QString::fromStdString(LinkHealthLine(health->report)));
+    } else if (const auto* problem = std::get_if<FileProblemObserved>(&observation)) {
+        // No dialog asked for this write: it stays in view, with its time, beside the link's health.
+        if (!fileProblem_) {
+            fileProblem_ = new QLabel(window_.get());
+            fileProblem_->setStyleSheet(QStringLiteral("color: #c00000"));
+            window_->statusBar()->addPermanentWidget(fileProblem_);
+        }
+        fileProblem_->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss ")) +
+                              QString::fromStdString(problem->text));
+    }
 }
 
 void QtHost::PlacePanel(int module, const Rect& rect, bool spectrumLayout) {

@@ -3,6 +3,7 @@
 // requests are gathered so that one burst gives one repaint per panel.
 #pragma once
 
+#include <QLabel>
 #include <QMenu>
 #include <QObject>
 #include <QPointer>
@@ -115,6 +116,7 @@ class QtHost final : public QObject, public HostPort {
     AlarmSound sound_;
     QPointer<CDlgProc1> linkErrorDialog_;
     QPointer<CDlgSpectrum> spectrumDialog_;
+    QPointer<QLabel> fileProblem_;  // in the status bar: a write no dialog asked for that failed
     std::array<CDlgPrt*, 2> logWindows_{};
 
     // The close waits while the frame is created or a modal dialog of ours runs (the frame is

@@ -1,7 +1,10 @@
 // The windowed console over the real main frame: first run, menus and their rules, panels and
 // the view switch, the tray picture, the pixels of a panel, a second start, and the close.
+#include <algorithm>
+
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -340,6 +343,19 @@ class ConsoleTest : public QObject {
         QVERIFY(console);
         console->Frame().OnTimer2();  // the link stays closed here
         QVERIFY(console->Host().Window().statusBar()->currentMessage().startsWith("Link: down for "));
+    }
+
+    void aFailedWriteNoDialogAskedForStaysInTheStatusBar() {
+        QTemporaryDir dir;
+        WriteConfig(dir);
+        auto console = StartQuiet(dir);
+        QVERIFY(console);
+        console->Host().Observe(FileProblemObserved{"The settings could not be saved: disk full"});
+        console->Frame().OnTimer2();  // the health line does not cover it
+        const auto labels = console->Host().Window().statusBar()->findChildren<QLabel*>();
+        QVERIFY(std::any_of(labels.begin(), labels.end(), [](QLabel* l) {
+            return !l->isHidden() && l->text().endsWith("The settings could not be saved: disk full");
+        }));
     }
 
     void drawingsThatDidNotChangeAreNotPaintedAgain() {
