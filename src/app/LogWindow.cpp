@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 
 #include "log/LogReport.h"
@@ -14,16 +13,6 @@
 namespace kestal {
 
 namespace {
-
-std::string PeriodText(std::int64_t time) {
-    const std::time_t t = static_cast<std::time_t>(time);
-    std::tm local{};
-    char text[32];
-    if (::localtime_r(&t, &local) == nullptr ||
-        std::strftime(text, sizeof text, "%d-%m-%Y %H:%M", &local) == 0)
-        return {};
-    return text;
-}
 
 // Creates (or empties) the file and writes all of text to disk; false on any failure.
 bool WriteWholeFile(const std::string& path, std::string_view text) {
@@ -241,12 +230,9 @@ void LogWindow::OnTimer2() {
 
 void LogWindow::FillLogList(FillKind kind) {
     const LogFilter& f = Filter();
-    if (f.useConditions) {
-        periodFromText_ = PeriodText(from_);
-        periodToText_ = f.toOn ? PeriodText(to_) : "_";
-    } else {
-        periodFromText_ = periodToText_ = "_";
-    }
+    ReportPeriod period = ReportPeriodTexts(f, from_, to_);
+    periodFromText_ = std::move(period.fromText);
+    periodToText_ = std::move(period.toText);
     if (Busy() && fillKind_ == FillKind::List && kind == FillKind::Report)
         filtersChanged_ = true;  // the list's refill comes again after the report
     fillKind_ = kind;
@@ -275,20 +261,8 @@ void LogWindow::FinishFill() {
         WriteReport(records);
         return;
     }
-    rows_.clear();
+    rows_ = LogListRows(records, settings_);
     ++listVersion_;
-    if (records.empty()) {
-        rows_.resize(2);
-        rows_[1][2].text = NoEventsText;
-        listRows_ = 2;
-        eventsShown_ = "0";
-        return;
-    }
-    const std::vector<int> order =
-        SortLogRecords(records, settings_.logSortColumn, settings_.logSortDescending != 0);
-    rows_.reserve(order.size());
-    for (std::size_t k = 0; k < order.size(); ++k)
-        rows_.push_back(BuildLogRow(records[order[k]], static_cast<int>(k), settings_));
     listRows_ = static_cast<int>(rows_.size());
     eventsShown_ = std::to_string(records.size());
 }

@@ -33,6 +33,7 @@ bool LogQuery::Take(const EventRecord& r) {
         if (filter_.toOn && r.startTime > to_) return false;
         if (!PassesRecordConditions(r, filter_)) return true;
     }
+    if (extra_ && !extra_(r)) return true;
     found_.push_back(r);
     truncated_ = static_cast<int>(found_.size()) == MaxListedRecords;
     return !truncated_;

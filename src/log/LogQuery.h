@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -25,6 +26,10 @@ class LogQuery {
     // may be null (a plain linear scan).
     LogQuery(std::string path, const LogFilter& filter, std::int64_t from, std::int64_t to,
              std::int64_t visibleRecords, StartTimeIndex* index);
+
+    // A condition beyond the window's filter (a tool's own), checked after it; set before the
+    // first Step.
+    void AlsoRequire(std::function<bool(const EventRecord&)> condition) { extra_ = std::move(condition); }
 
     // Reads at most budget records; true once the query is complete.
     bool Step(std::int64_t budget = SliceRecords);
@@ -52,6 +57,7 @@ class LogQuery {
     std::int64_t from_, to_;
     std::int64_t end_;
     StartTimeIndex* index_;
+    std::function<bool(const EventRecord&)> extra_;
 
     bool started_ = false;
     bool done_ = false;

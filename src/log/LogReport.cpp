@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "log/LogRows.h"
 #include "settings/ModuleName.h"
@@ -197,6 +198,19 @@ std::string EscapeHtml(std::string_view utf8) {
         out += Format("&#%u;", static_cast<unsigned>(NextCodePoint(utf8, i)));
     }
     return out;
+}
+
+ReportPeriod ReportPeriodTexts(const LogFilter& filter, std::int64_t from, std::int64_t to) {
+    const auto text = [](std::int64_t time) -> std::string {
+        const std::time_t t = static_cast<std::time_t>(time);
+        std::tm local{};
+        char out[32];
+        if (::localtime_r(&t, &local) == nullptr || std::strftime(out, sizeof out, "%d-%m-%Y %H:%M", &local) == 0)
+            return {};
+        return out;
+    };
+    if (!filter.useConditions) return {};
+    return {text(from), filter.toOn ? text(to) : "_"};
 }
 
 std::string LogReportText(const LogReportInput& input) {

@@ -4,6 +4,7 @@
 // that no module name can add markup and any browser shows the names right.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -28,6 +29,14 @@ struct LogReportInput {
     std::string_view minLengthText;        // the minimum-length edit as typed (UTF-8)
     std::span<const EventRecord> records;  // the query's result in file order
 };
+
+// The period texts a refill keeps for the report: the pickers' times as "%d-%m-%Y %H:%M" in
+// local time when the conditions apply (the upper one only when its bound is in force), else "_".
+struct ReportPeriod {
+    std::string fromText = "_";
+    std::string toText = "_";
+};
+ReportPeriod ReportPeriodTexts(const LogFilter& filter, std::int64_t from, std::int64_t to);
 
 // The whole file's bytes.
 std::string LogReportText(const LogReportInput& input);

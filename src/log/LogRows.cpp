@@ -150,6 +150,20 @@ LogRow BuildLogRow(const EventRecord& r, int k, const SettingsBlock& settings) {
     return row;
 }
 
+std::vector<LogRow> LogListRows(std::span<const EventRecord> records, const SettingsBlock& settings) {
+    std::vector<LogRow> rows;
+    if (records.empty()) {
+        rows.resize(2);
+        rows[1][2].text = NoEventsText;
+        return rows;
+    }
+    const std::vector<int> order = SortLogRecords(records, settings.logSortColumn, settings.logSortDescending != 0);
+    rows.reserve(order.size());
+    for (std::size_t k = 0; k < order.size(); ++k)
+        rows.push_back(BuildLogRow(records[order[k]], static_cast<int>(k), settings));
+    return rows;
+}
+
 std::vector<int> SortLogRecords(std::span<const EventRecord> records, int column, bool descending) {
     std::vector<int> order(records.size());
     std::iota(order.begin(), order.end(), 0);

@@ -40,6 +40,10 @@ using LogRow = std::array<LogCell, LogColumnCount>;
 // Row k (0-based, in sorted order) of record r; module names are the settings' Windows-1251 bytes.
 LogRow BuildLogRow(const EventRecord& r, int k, const SettingsBlock& settings);
 
+// The list as a log window shows the records of its query: sorted by the settings' sort column,
+// numbered in that order; no records give two rows with NoEventsText under "Time".
+std::vector<LogRow> LogListRows(std::span<const EventRecord> records, const SettingsBlock& settings);
+
 // Positions 0 .. records.size() - 1 in the order of the sort column, stable in both directions;
 // a column without a key leaves the file order.
 std::vector<int> SortLogRecords(std::span<const EventRecord> records, int column, bool descending);

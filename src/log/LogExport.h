@@ -1,0 +1,37 @@
+// The log list as text for other programs: CSV (RFC 4180), JSON lines (one object per record,
+// times in ISO 8601) and an aligned plain table. Every form is made of the list's own rows
+// (LogRows.h), so a file shows what a log window shows.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "log/EventRecord.h"
+#include "log/LogRows.h"
+
+namespace kestal {
+
+// One CSV field: quoted (quotes doubled) when it holds a comma, a quote, a line break or blanks
+// at either end.
+std::string CsvField(std::string_view text);
+// The twelve column titles, and one row's cell texts; each line ends in CR LF.
+std::string LogCsvHeader();
+std::string LogCsvLine(const LogRow& row);
+
+// Local time with its offset, "2023-11-14T23:13:20+01:00"; empty when the time has no calendar
+// date (a damaged record).
+std::string IsoLocalTime(std::int64_t time);
+
+// One JSON object on one line (ended by "\n") for record r shown as row: the row's number,
+// module, times, kinds, values and comment; event ("opened", "closed") is added when not empty.
+std::string LogJsonLine(const EventRecord& r, const LogRow& row, std::string_view event = {});
+
+// The rows as an aligned table under the list's column headers (sort mark included).
+std::string LogTextTable(std::span<const LogRow> rows, int sortColumn, bool descending);
+// One row as a line of that table without the alignment of a whole table: the cells separated
+// by two blanks, empty cells as "-".
+std::string LogTextLine(const LogRow& row);
+
+}  // namespace kestal

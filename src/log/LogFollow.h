@@ -1,0 +1,52 @@
+// A log's changes as they reach the file, for a reader that watches it: the records appended
+// behind the part already seen, and the watched open records whose length has since been
+// written. Polled; the file is opened for each poll, as everywhere else.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "log/EventRecord.h"
+#include "log/StartTimeIndex.h"
+#include "settings/SettingsBlock.h"
+
+namespace kestal {
+
+// Whether a log window's query over [from, to] would take r on its own: the period bounds
+// (later than from, not later than to) and the record's conditions. Everything with the full list.
+bool MatchesLogFilter(const EventRecord& r, const LogFilter& f, std::int64_t from, std::int64_t to);
+
+struct LogChange {
+    bool closed = false;  // its length was written; otherwise a new record
+    std::int64_t position = 0;
+    EventRecord record{};
+};
+
+class LogFollower {
+  public:
+    using Condition = std::function<bool(const EventRecord&)>;
+
+    LogFollower(std::string path, Condition matches);
+
+    // Reads the whole file once: the index (if given) covers it afterwards, the open records
+    // that match are watched, and polls report only what comes later. Returns the records read.
+    std::int64_t Start(StartTimeIndex* index = nullptr);
+    // The changes since the last poll, in file order, closes first. A file shorter than seen was
+    // deleted or replaced: it is followed from its first record again.
+    std::vector<LogChange> Poll();
+
+    std::size_t Watched() const { return open_.size(); }
+
+  private:
+    void Take(const EventRecord& r, std::int64_t position, std::vector<LogChange>* changes);
+
+    std::string path_;
+    Condition matches_;
+    std::int64_t seen_ = 0;
+    std::vector<std::int64_t> open_;  // positions of matching records seen with duration 0
+    std::vector<EventRecord> chunk_;
+};
+
+}  // namespace kestal

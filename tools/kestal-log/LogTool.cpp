@@ -1,0 +1,206 @@
+#include "LogTool.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <ostream>
+
+#include "log/EventLog.h"
+#include "log/LogExport.h"
+#include "log/LogFollow.h"
+#include "log/LogQuery.h"
+#include "log/LogReport.h"
+#include "log/LogRows.h"
+#include "log/LogWindowRules.h"
+#include "log/StartTimeIndex.h"
+#include "settings/ConfigFile.h"
+#include "settings/ExcludedRangesForm.h"  // LeadingInteger
+#include "settings/FactorySettings.h"
+
+namespace kestal::logtool {
+
+namespace {
+
+// The screen height only places panels, which a log tool has none of.
+constexpr int AnyScreenHeight = 1080;
+constexpr std::int64_t DefaultPeriodSec = 86'400;  // the window's lower picker starts a day back
+
+bool SetTypes(LogFilter& f, const std::string& list) {
+    f.typeOn = 1;
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        const std::size_t end = std::min(list.find(',', start), list.size());
+        const std::string name = list.substr(start, end - start);
+        if (name == "gsm")
+            f.typeGsm = 1;
+        else if (name == "dect")
+            f.typeDect = 1;
+        else if (name == "bluetooth")
+            f.typeBluetooth = 1;
+        else if (name == "wlan")
+            f.typeWlan = 1;
+        else
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+void WriteChange(const Options& o, std::ostream& out, const EventRecord& r, const LogRow& row, bool closed) {
+    switch (o.output) {
+        case Output::Csv:
+            out << LogCsvLine(row);
+            break;
+        case Output::Json:
+            out << LogJsonLine(r, row, closed ? "closed" : "opened");
+            break;
+        default:
+            out << (closed ? "closed  " : "opened  ") << LogTextLine(row);
+            break;
+    }
+}
+
+bool WriteReport(const std::string& path, const std::string& text, std::ostream& out) {
+    if (path == "-") {
+        out << text;
+        return static_cast<bool>(out.flush());
+    }
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << text;
+    file.flush();
+    return static_cast<bool>(file);
+}
+
+}  // namespace
+
+bool WindowQuery::Extra(const EventRecord& r) const {
+    if (openOnly && r.duration != 0) return false;
+    if (kinds == 0) return true;
+    for (int k = 0; k < AlarmKindCount; ++k)
+        if ((kinds >> k & 1u) && r.alarmKinds[k]) return true;
+    return false;
+}
+
+WindowQuery BuildWindowQuery(const Options& o, std::int64_t now) {
+    WindowQuery q;
+    LogFilter& f = q.filter;
+    // The factory values of a filter, as a window shows them before anything is ticked.
+    f.minDurationSec = 10;
+    f.frequencyFromMHz = 70;
+    f.frequencyToMHz = 1200;
+    f.useConditions = o.AnyFilter();
+    f.fromOn = o.from.has_value();
+    f.toOn = o.to.has_value();
+    q.from = o.from.value_or(now - DefaultPeriodSec);
+    q.to = o.to.value_or(now);
+    if (o.minLength) {
+        f.minDurationOn = 1;
+        f.minDurationSec = LeadingInteger(*o.minLength);
+    }
+    q.minLengthText = o.minLength.value_or(std::to_string(f.minDurationSec));
+    if (o.frequency) {
+        f.frequencyOn = 1;
+        const auto dash = o.frequency->find('-', 1);
+        f.frequencyFromMHz = LeadingInteger(o.frequency->substr(0, dash));
+        f.frequencyToMHz = dash == std::string::npos ? f.frequencyFromMHz : LeadingInteger(o.frequency->substr(dash + 1));
+    }
+    if (o.modules) {
+        f.selectedModulesOn = 1;
+        if (!ParseModuleList(*o.modules, f.moduleSelected)) q.error = std::string(ModuleListFormatError);
+    }
+    if (o.types && !SetTypes(f, *o.types))
+        q.error = "not a signal type in " + *o.types + " (gsm, dect, bluetooth, wlan)";
+    q.kinds = o.kinds;
+    q.openOnly = o.openOnly;
+    return q;
+}
+
+int Run(const Options& o, RunContext& context) {
+    std::ostream& out = context.out;
+    std::ostream& err = context.err;
+    if (o.help) {
+        out << UsageText();
+        return Done;
+    }
+    const WindowQuery q = BuildWindowQuery(o, context.now);
+    if (!q.error.empty()) {
+        err << "kestal-log: " << q.error << "\n";
+        return UsageError;
+    }
+    SettingsBlock settings{};
+    FactorySettings(settings, AnyScreenHeight, [] {});
+    if (o.settingsPath && !ReadSettingsFile(*o.settingsPath, settings)) {
+        err << "kestal-log: " << *o.settingsPath << " is no settings file that can be read\n";
+        return FileError;
+    }
+    if (const int fd = ::open(o.logPath.c_str(), O_RDONLY | O_CLOEXEC); fd < 0) {
+        err << "kestal-log: cannot open " << o.logPath << ": " << std::strerror(errno) << "\n";
+        return FileError;
+    } else {
+        ::close(fd);
+    }
+
+    // A new process knows no index: one pass over the start times builds it (as the console's
+    // start-up count does), and with --follow finds the open events to watch.
+    const auto matches = [&q](const EventRecord& r) {
+        return MatchesLogFilter(r, q.filter, q.from, q.to) && q.Extra(r);
+    };
+    LogFollower follower(o.logPath, matches);
+    StartTimeIndex index;
+    const bool useIndex = q.filter.useConditions && q.filter.fromOn;
+    if (o.follow || useIndex) follower.Start(&index);
+    LogQuery query(o.logPath, q.filter, q.from, q.to, std::numeric_limits<std::int64_t>::max(),
+                   useIndex ? &index : nullptr);
+    query.AlsoRequire([&q](const EventRecord& r) { return q.Extra(r); });
+    query.Run();
+    if (query.Truncated()) err << "kestal-log: " << TooManyRecordsWarning << "\n";
+    const auto records = query.Records();
+
+    if (o.output == Output::Html) {
+        const ReportPeriod period = ReportPeriodTexts(q.filter, q.from, q.to);
+        const std::string text =
+            LogReportText({settings, period.fromText, period.toText, q.minLengthText, records});
+        if (!WriteReport(o.htmlPath, text, out)) {
+            err << "kestal-log: cannot write " << o.htmlPath << "\n";
+            return FileError;
+        }
+        return Done;
+    }
+
+    const std::vector<int> order =
+        SortLogRecords(records, settings.logSortColumn, settings.logSortDescending != 0);
+    switch (o.output) {
+        case Output::Csv:
+            out << LogCsvHeader();
+            for (std::size_t k = 0; k < order.size(); ++k)
+                out << LogCsvLine(BuildLogRow(records[order[k]], static_cast<int>(k), settings));
+            break;
+        case Output::Json:
+            for (std::size_t k = 0; k < order.size(); ++k) {
+                const EventRecord& r = records[order[k]];
+                out << LogJsonLine(r, BuildLogRow(r, static_cast<int>(k), settings));
+            }
+            break;
+        default: {
+            const std::vector<LogRow> rows = LogListRows(records, settings);
+            out << LogTextTable(rows, settings.logSortColumn, settings.logSortDescending != 0);
+            break;
+        }
+    }
+    out.flush();
+
+    int shown = static_cast<int>(records.size());
+    while (o.follow && context.keepFollowing()) {
+        context.waitForPoll();
+        for (const LogChange& change : follower.Poll())
+            WriteChange(o, out, change.record, BuildLogRow(change.record, shown++, settings), change.closed);
+        out.flush();
+    }
+    return out ? Done : FileError;
+}
+
+}  // namespace kestal::logtool
