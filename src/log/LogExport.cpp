@@ -101,7 +101,7 @@ std::string LogJsonLine(const EventRecord& r, const LogRow& row, std::string_vie
     add("start", start.empty() ? "null" : JsonString(start));
     const bool measured = r.duration != 0 && r.duration != 1;
     std::int64_t endTime = 0;
-    if (measured && !__builtin_add_overflow(r.startTime, r.duration, &endTime)) {
+    if (measured && !start.empty() && !__builtin_add_overflow(r.startTime, r.duration, &endTime)) {
         const std::string end = IsoLocalTime(endTime);
         add("end", end.empty() ? "null" : JsonString(end));
     }

@@ -1,0 +1,103 @@
+// The list as CSV fields and ISO times, and a log followed as it grows.
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "log/LogExport.h"
+#include "log/LogFixture.h"
+#include "log/LogFollow.h"
+#include "log/TimeZone.h"
+
+namespace kestal::testing {
+namespace {
+
+TEST(LogExport, CsvFieldsAreQuotedWhereRfc4180NeedsItOrBlanksWouldBeLost) {
+    const struct {
+        std::string text, field;
+    } cases[] = {
+        {"", ""},
+        {"14-11 22:03:20", "14-11 22:03:20"},
+        {"1 Gate, east", "\"1 Gate, east\""},
+        {"say \"hi\"", "\"say \"\"hi\"\"\""},
+        {"two\r\nlines", "\"two\r\nlines\""},
+        {" GSM900 base", "\" GSM900 base\""},
+        {">20.0dB  ", "\">20.0dB  \""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CsvField(c.text), c.field) << c.text;
+    EXPECT_EQ(LogCsvHeader(),
+              "N,Module,Time,Duration,Frequency SA(MHz),Width(MHz),Level SA(dB),Level zero(dB),Level DC(dB),"
+              "Level AC(dB),Type of signal,Comment\r\n");
+}
+
+TEST(LogExport, IsoTimesCarryTheLocalOffsetAndADamagedTimeGivesNone) {
+    {
+        TimeZone zone("CET-1");
+        EXPECT_EQ(IsoLocalTime(1'700'000'000), "2023-11-14T23:13:20+01:00");
+    }
+    TimeZone zone("UTC");
+    EXPECT_EQ(IsoLocalTime(0), "1970-01-01T00:00:00+00:00");
+    EXPECT_EQ(IsoLocalTime(std::numeric_limits<std::int64_t>::max()), "");
+    EXPECT_EQ(IsoLocalTime(std::numeric_limits<std::int64_t>::min()), "");
+}
+
+class LogFollowTest : public LogFixture {
+  protected:
+    // Module 1 only, and no event that began before now - 1000.
+    LogFollower Follower() {
+        filter.useConditions = filter.fromOn = filter.selectedModulesOn = 1;
+        filter.moduleSelected[0] = 1;
+        return LogFollower(LogPath(), [this](const EventRecord& r) { return MatchesLogFilter(r, filter, now - 1000, 0); });
+    }
+    EventRecord Closed(int module, std::int64_t start) {
+        EventRecord r = MakeRecord(module, start);
+        r.duration = 30;
+        return r;
+    }
+    LogFilter filter{};
+};
+
+TEST_F(LogFollowTest, NewRecordsAndClosesOfWatchedOnesArriveOnceEach) {
+    const EventRecord open = MakeRecord(0, now - 10), tooOld = MakeRecord(0, now - 5000);
+    WriteAll(LogPath(), {tooOld, Closed(0, now - 20), open, MakeRecord(1, now - 5)});
+    LogFollower follower = Follower();
+    StartTimeIndex index;
+    EXPECT_EQ(follower.Start(&index), 4);
+    EXPECT_EQ(index.Count(), 4);
+    EXPECT_EQ(follower.Watched(), 1u);  // the open one of module 1 in the period
+    EXPECT_TRUE(follower.Poll().empty());
+
+    EventRecord closed = open;
+    closed.duration = 44;
+    EventRecord later = MakeRecord(0, now + 5);
+    WriteAll(LogPath(), {tooOld, Closed(0, now - 20), closed, MakeRecord(1, now - 5), MakeRecord(1, now + 1), later});
+    const auto changes = follower.Poll();
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_TRUE(changes[0].closed);
+    EXPECT_EQ(changes[0].position, 2);
+    EXPECT_EQ(changes[0].record.duration, 44);
+    EXPECT_FALSE(changes[1].closed);
+    EXPECT_EQ(changes[1].position, 5);
+    EXPECT_EQ(follower.Watched(), 1u);  // the new open one
+    EXPECT_TRUE(follower.Poll().empty());
+}
+
+TEST_F(LogFollowTest, ATornRecordWaitsUntilWholeAndADeletedLogIsFollowedAnew) {
+    const EventRecord first = Closed(0, now - 10), second = Closed(0, now - 5);
+    WriteAll(LogPath(), {first});
+    LogFollower follower = Follower();
+    follower.Start();
+    std::string half(reinterpret_cast<const char*>(&second), 40);
+    WriteAll(LogPath(), {first}, half);
+    EXPECT_TRUE(follower.Poll().empty());
+    WriteAll(LogPath(), {first, second});
+    ASSERT_EQ(follower.Poll().size(), 1u);
+
+    WriteAll(LogPath(), {Closed(0, now - 1)});  // deleted, and a new event written
+    const auto changes = follower.Poll();
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].position, 0);
+    EXPECT_EQ(changes[0].record.startTime, now - 1);
+}
+
+}  // namespace
+}  // namespace kestal::testing

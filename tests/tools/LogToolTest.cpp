@@ -1,0 +1,275 @@
+// kestal-log: its command line, the CSV and JSON of a fixture log, the filters of a log window and
+// its own, a damaged log, and the program itself.
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <limits>
+
+#include "LogToolFixture.h"
+
+namespace kestal::testing {
+namespace {
+
+using logtool::Options;
+using logtool::Output;
+
+std::vector<std::string> Lines(const std::string& text, const std::string& end = "\n") {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, next; at < text.size(); at = next + end.size()) {
+        next = text.find(end, at);
+        if (next == std::string::npos) next = text.size();
+        lines.push_back(text.substr(at, next - at));
+    }
+    return lines;
+}
+
+TEST(LogToolOptions, CommandLinesAreReadOrRefusedWithAReason) {
+    const struct {
+        std::vector<std::string> args;
+        std::string error;  // a part of it; empty: accepted
+    } cases[] = {
+        {{}, ""},
+        {{"--csv", "--from", "2023-11-14 22:00", "--modules", "1,3", "post.dat"}, ""},
+        {{"--json", "--follow", "--kind", "dc,scanner", "--open"}, ""},
+        {{"--csv", "--json"}, "exclude each other"},
+        {{"--html", "r.html", "--follow"}, "--follow"},
+        {{"--html"}, "--html needs a value"},
+        {{"--from", "yesterday"}, "not a moment"},
+        {{"--frequency", "900"}, "not a frequency range"},
+        {{"--kind", "dc,loud"}, "not an alarm kind: loud"},
+        {{"--verbose"}, "unknown option --verbose"},
+        {{"a.dat", "b.dat"}, "one log file only"},
+    };
+    for (const auto& c : cases) {
+        const auto parsed = logtool::ParseOptions(c.args);
+        if (c.error.empty())
+            EXPECT_EQ(parsed.error, "") << c.args.size();
+        else
+            EXPECT_NE(parsed.error.find(c.error), std::string::npos) << parsed.error;
+    }
+    const auto parsed = logtool::ParseOptions(std::vector<std::string>{"--csv", "--kind", "dc,scanner", "post.dat"});
+    EXPECT_EQ(parsed.options.output, Output::Csv);
+    EXPECT_EQ(parsed.options.logPath, "post.dat");
+    EXPECT_EQ(parsed.options.kinds, (1u << DetectorDc) | (1u << Scanner));
+}
+
+TEST(LogToolOptions, MomentsInEveryOfferedFormAreLocalTimes) {
+    TimeZone zone("CET-1");
+    const struct {
+        std::string text;
+        std::optional<std::int64_t> seconds;
+    } cases[] = {
+        {"2023-11-14 23:13:20", 1'700'000'000},
+        {"2023-11-14T23:13:20", 1'700'000'000},
+        {"2023-11-14 23:13", 1'700'000'000 - 20},
+        {"14-11-2023 23:13", 1'700'000'000 - 20},
+        {"2023-11-15", 1'700'002'800},  // 23:00 UTC
+        {"@1700000000", 1'700'000'000},
+        {"2023-13-01", std::nullopt},
+        {"2023-11-14 23:13 and more", std::nullopt},
+        {"@17x", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(logtool::ParseMoment(c.text), c.seconds) << c.text;
+}
+
+TEST_F(LogToolTest, TheCsvOfAFixtureLogHoldsTheListsRows) {
+    Options o;
+    o.output = Output::Csv;
+    o.settingsPath = SettingsPath();
+    ASSERT_EQ(Run(o), logtool::Done) << err.str();
+    EXPECT_EQ(Lines(out.str(), "\r\n"),
+              (std::vector<std::string>{
+                  "N,Module,Time,Duration,Frequency SA(MHz),Width(MHz),Level SA(dB),Level zero(dB),"
+                  "Level DC(dB),Level AC(dB),Type of signal,Comment",
+                  "1,\"1 Gate, \"\"east\"\"\",14-11 22:03:20,00:00:40,,,,,25.0,0.0,,\">20.0dB  \"",
+                  "2,3 Пост,14-11 22:08:20,ACTIVE,948,3.0,25.0,10.0,0.0,0.0,GSM,\" GSM900 base\"",
+                  "3,2 module,14-11 22:10:00,CLOSED,,,,,,,,NO CONNECT",
+                  "4,4 module,14-11 22:11:40,01:01:01,,,,,25.0,15.0,,>20.0dB  >10.0dB",
+              }));
+    EXPECT_EQ(err.str(), "");
+
+    settings.logSortColumn = 1;  // by module, descending: the stored sort of the settings
+    settings.logSortDescending = 1;
+    o.settingsPath = SettingsPath();
+    ASSERT_EQ(Run(o), logtool::Done);
+    const auto lines = Lines(out.str(), "\r\n");
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[1].substr(0, 9), "1,4 modul");
+    EXPECT_EQ(lines[4].substr(0, 4), "4,\"1");
+}
+
+TEST_F(LogToolTest, TheJsonOfAFixtureLogIsOneObjectPerRecordWithIsoTimes) {
+    Options o;
+    o.output = Output::Json;
+    o.settingsPath = SettingsPath();
+    ASSERT_EQ(Run(o), logtool::Done) << err.str();
+    const auto lines = Lines(out.str());
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0],
+              "{\"n\":1,\"module\":1,\"name\":\"Gate, \\\"east\\\"\",\"start\":\"2023-11-14T22:03:20+00:00\","
+              "\"end\":\"2023-11-14T22:04:00+00:00\",\"open\":false,\"duration\":40,\"kinds\":[\"DetectorDc\"],"
+              "\"frequencyMHz\":null,\"widthMHz\":null,\"levelScannerDb\":null,\"levelZeroDb\":null,"
+              "\"levelDcDb\":25.0,\"levelAcDb\":0.0,\"signal\":null,\"comment\":\">20.0dB  \"}");
+    EXPECT_EQ(lines[1],
+              "{\"n\":2,\"module\":3,\"name\":\"Пост\",\"start\":\"2023-11-14T22:08:20+00:00\",\"open\":true,"
+              "\"duration\":null,\"kinds\":[\"Gsm\",\"Scanner\"],\"frequencyMHz\":948,\"widthMHz\":3.0,"
+              "\"levelScannerDb\":25.0,\"levelZeroDb\":10.0,\"levelDcDb\":0.0,\"levelAcDb\":0.0,\"signal\":\"GSM\","
+              "\"comment\":\" GSM900 base\"}");
+    EXPECT_NE(lines[2].find("\"open\":false,\"duration\":null,\"kinds\":[\"NoConnect\",\"DetectorDc\"]"),
+              std::string::npos);
+    EXPECT_NE(lines[2].find("\"levelDcDb\":null"), std::string::npos);
+}
+
+TEST_F(LogToolTest, TheWindowsFiltersAndTheToolsOwnSelectTheRecords) {
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        std::vector<std::string> times;  // the Time cells listed
+    } cases[] = {
+        {"full list", {}, {"22:03:20", "22:08:20", "22:10:00", "22:11:40"}},
+        {"period", {"--from", "@1699999400", "--to", "@1699999800"}, {"22:08:20", "22:10:00"}},
+        {"minimum length, open ones pass", {"--min-length", "41"}, {"22:08:20", "22:11:40"}},
+        {"modules", {"--modules", "2-4"}, {"22:08:20", "22:10:00", "22:11:40"}},
+        {"signal types", {"--type", "gsm,dect"}, {"22:08:20"}},
+        {"frequency", {"--frequency", "0-100"}, {"22:03:20", "22:10:00", "22:11:40"}},
+        {"kinds", {"--kind", "no-connect,ac"}, {"22:10:00", "22:11:40"}},
+        {"open only", {"--open"}, {"22:08:20"}},
+        {"nothing", {"--from", "@1700000000"}, {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.push_back("--csv");
+        auto parsed = logtool::ParseOptions(args);
+        ASSERT_EQ(parsed.error, "") << c.what;
+        ASSERT_EQ(Run(parsed.options), logtool::Done) << c.what << err.str();
+        std::vector<std::string> times;
+        for (const auto& line : Lines(out.str(), "\r\n"))
+            if (const auto at = line.find("14-11 "); at != std::string::npos) times.push_back(line.substr(at + 6, 8));
+        EXPECT_EQ(times, c.times) << c.what;
+    }
+}
+
+TEST_F(LogToolTest, ADamagedLogIsReadWithoutACrash) {
+    EventRecord damaged{};
+    damaged.module = 40;  // beyond the name table
+    damaged.startTime = std::numeric_limits<std::int64_t>::min();
+    damaged.duration = std::numeric_limits<std::int64_t>::max();
+    damaged.alarmKinds[Scanner] = 1;
+    damaged.frequencyMHz = std::numeric_limits<double>::quiet_NaN();
+    damaged.signalType = 200;
+    std::vector<EventRecord> records = FixtureEvents(now);
+    records.insert(records.begin() + 1, damaged);
+    WriteAll(LogPath(), records, std::string(33, '\x7f'));  // and a torn tail
+
+    for (Output output : {Output::Table, Output::Csv, Output::Json}) {
+        Options o;
+        o.output = output;
+        ASSERT_EQ(Run(o), logtool::Done) << err.str();
+        if (output == Output::Table) {
+            EXPECT_NE(out.str().find("\n2  41 "), std::string::npos) << out.str();
+        }
+        if (output == Output::Csv) {
+            EXPECT_EQ(Lines(out.str(), "\r\n").size(), 6u);
+            EXPECT_NE(out.str().find("\r\n2,\"41 \","), std::string::npos) << out.str();
+        }
+        if (output == Output::Json) {
+            const auto lines = Lines(out.str());
+            ASSERT_EQ(lines.size(), 5u);
+            EXPECT_NE(lines[1].find("\"module\":41,\"name\":null,\"start\":null"), std::string::npos) << lines[1];
+            EXPECT_EQ(out.str().find("nan"), std::string::npos);
+        }
+    }
+    Options report;
+    report.output = Output::Html;
+    report.htmlPath = dir.File("damaged.html");
+    EXPECT_EQ(Run(report), logtool::Done);
+    report.from = now - 250;  // through the index, on the damaged file
+    report.output = Output::Csv;
+    ASSERT_EQ(Run(report), logtool::Done);
+    EXPECT_EQ(Lines(out.str(), "\r\n").size(), 3u);
+}
+
+TEST_F(LogToolTest, MissingFilesAndAWrongModuleListAreToldAndNothingIsWritten) {
+    Options o;
+    o.logPath = dir.File("none.dat");
+    EXPECT_EQ(Run(o), logtool::FileError);
+    EXPECT_NE(err.str().find("cannot open"), std::string::npos);
+    o = {};
+    o.settingsPath = dir.File("none.cfg");
+    EXPECT_EQ(Run(o), logtool::FileError);
+    o = {};
+    o.modules = "1,a";
+    EXPECT_EQ(Run(o), logtool::UsageError);
+    EXPECT_NE(err.str().find("Incorrect format."), std::string::npos);
+    EXPECT_EQ(out.str(), "");
+}
+
+TEST_F(LogToolTest, MoreThanTheWindowsLimitListsTheFirstFourThousandWithItsWarning) {
+    std::vector<EventRecord> records;
+    for (int i = 0; i < 4100; ++i) records.push_back(MakeRecord(i % 32, now - 5000 + i));
+    WriteAll(LogPath(), records);
+    Options o;
+    o.output = Output::Csv;
+    ASSERT_EQ(Run(o), logtool::Done);
+    EXPECT_EQ(Lines(out.str(), "\r\n").size(), 4001u);
+    EXPECT_NE(err.str().find("Only the first 4000 entries"), std::string::npos);
+}
+
+TEST_F(LogToolTest, FollowPrintsNewAndClosedEventsAsTheyReachTheFile) {
+    Options o;
+    o.output = Output::Json;
+    o.follow = true;
+    o.modules = "3";
+    out.str({});
+    std::vector<EventRecord> records = FixtureEvents(now);
+    int polls = 0;
+    logtool::RunContext context{out, err, now};
+    context.keepFollowing = [&] { return polls < 2; };
+    context.waitForPoll = [&] {
+        if (++polls == 1) {
+            records[1].duration = 77;                   // the open GSM event of module 3 closes
+            records.push_back(MakeRecord(2, now + 1));  // and module 3 has a new one
+            records.push_back(MakeRecord(0, now + 2));  // not of module 3
+            WriteAll(LogPath(), records);
+        }
+    };
+    o.logPath = LogPath();
+    ASSERT_EQ(logtool::Run(o, context), logtool::Done);
+    const auto lines = Lines(out.str());
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].rfind("{\"n\":1,\"module\":3", 0), 0u);
+    EXPECT_EQ(lines[1].rfind("{\"event\":\"closed\",\"n\":2,\"module\":3", 0), 0u) << lines[1];
+    EXPECT_NE(lines[1].find("\"duration\":77"), std::string::npos);
+    EXPECT_EQ(lines[2].rfind("{\"event\":\"opened\",\"n\":3,\"module\":3", 0), 0u) << lines[2];
+}
+
+// The program itself: its help, its refusal of a wrong command line, and the engine's CSV.
+std::pair<int, std::string> RunProgram(const std::string& arguments) {
+    std::string output;
+    FILE* pipe = ::popen((std::string(KESTAL_LOG_PROGRAM) + " " + arguments + " 2>&1").c_str(), "r");
+    if (!pipe) return {-1, ""};
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+    const int status = ::pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+TEST_F(LogToolTest, TheProgramIsTheEngineBehindItsCommandLine) {
+    const auto help = RunProgram("--help");
+    EXPECT_EQ(help.first, 0);
+    EXPECT_EQ(help.second, logtool::UsageText());
+    const auto wrong = RunProgram("--csv --json");
+    EXPECT_EQ(wrong.first, logtool::UsageError);
+    EXPECT_EQ(wrong.second.rfind("kestal-log: --csv, --json and --html exclude each other\n", 0), 0u);
+
+    Options o;
+    o.output = Output::Csv;
+    o.modules = "1-3";
+    ASSERT_EQ(Run(o), logtool::Done);
+    const auto program = RunProgram("--csv --modules 1-3 " + LogPath());
+    EXPECT_EQ(program.first, 0);
+    EXPECT_EQ(program.second, out.str());
+}
+
+}  // namespace
+}  // namespace kestal::testing
