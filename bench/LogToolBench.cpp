@@ -1,7 +1,6 @@
 // kestal-log on a log of ten million records (800 MB) with a period in its last thousand records,
 // as the program runs it: a new process, so the start-time index is built by one pass over the
-// file before the query reads the end. Beside it one sequential read of the same file, and the
-// query on an index already built (the console's refresh).
+// file before the query reads the end. Beside it one sequential read of the same file.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>

@@ -10,9 +10,8 @@ namespace kestal {
 
 namespace {
 
-constexpr const char* KindNames[AlarmKindCount] = {"NoConnect", "DetectorDc", "DetectorAc",
-                                                   "Dect",      "Gsm",        "Bluetooth",
-                                                   "Wlan",      "Reserved",   "Scanner"};
+constexpr const char* KindNames[AlarmKindCount] = {"NoConnect", "DetectorDc", "DetectorAc", "Dect",   "Gsm",
+                                                   "Bluetooth", "Wlan",       "Reserved",   "Scanner"};
 
 std::string JsonString(std::string_view text) {
     std::string out = "\"";
@@ -42,8 +41,8 @@ std::string JsonNumberCell(const LogCell& cell) {
 
 // Characters, not bytes, of a UTF-8 text: the width the table aligns by.
 std::size_t Width(std::string_view text) {
-    return static_cast<std::size_t>(
-        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    return static_cast<std::size_t>(std::count_if(
+        text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 }  // namespace
@@ -95,8 +94,9 @@ std::string LogJsonLine(const EventRecord& r, const LogRow& row, std::string_vie
     add("module", std::to_string(r.module + 1));
     // The module cell is "number name"; a module beyond the name table has no name.
     const auto blank = row[1].text.find(' ');
-    add("name", r.module < MaxModules && blank != std::string::npos ? JsonString(row[1].text.substr(blank + 1))
-                                                                     : "null");
+    add("name", r.module < MaxModules && blank != std::string::npos
+                    ? JsonString(row[1].text.substr(blank + 1))
+                    : "null");
     const std::string start = IsoLocalTime(r.startTime);
     add("start", start.empty() ? "null" : JsonString(start));
     const bool measured = r.duration != 0 && r.duration != 1;

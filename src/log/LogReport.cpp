@@ -205,7 +205,8 @@ ReportPeriod ReportPeriodTexts(const LogFilter& filter, std::int64_t from, std::
         const std::time_t t = static_cast<std::time_t>(time);
         std::tm local{};
         char out[32];
-        if (::localtime_r(&t, &local) == nullptr || std::strftime(out, sizeof out, "%d-%m-%Y %H:%M", &local) == 0)
+        if (::localtime_r(&t, &local) == nullptr ||
+            std::strftime(out, sizeof out, "%d-%m-%Y %H:%M", &local) == 0)
             return {};
         return out;
     };

@@ -157,7 +157,8 @@ std::vector<LogRow> LogListRows(std::span<const EventRecord> records, const Sett
         rows[1][2].text = NoEventsText;
         return rows;
     }
-    const std::vector<int> order = SortLogRecords(records, settings.logSortColumn, settings.logSortDescending != 0);
+    const std::vector<int> order =
+        SortLogRecords(records, settings.logSortColumn, settings.logSortDescending != 0);
     rows.reserve(order.size());
     for (std::size_t k = 0; k < order.size(); ++k)
         rows.push_back(BuildLogRow(records[order[k]], static_cast<int>(k), settings));

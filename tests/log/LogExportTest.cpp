@@ -46,7 +46,8 @@ class LogFollowTest : public LogFixture {
     LogFollower Follower() {
         filter.useConditions = filter.fromOn = filter.selectedModulesOn = 1;
         filter.moduleSelected[0] = 1;
-        return LogFollower(LogPath(), [this](const EventRecord& r) { return MatchesLogFilter(r, filter, now - 1000, 0); });
+        return LogFollower(
+            LogPath(), [this](const EventRecord& r) { return MatchesLogFilter(r, filter, now - 1000, 0); });
     }
     EventRecord Closed(int module, std::int64_t start) {
         EventRecord r = MakeRecord(module, start);
@@ -69,7 +70,8 @@ TEST_F(LogFollowTest, NewRecordsAndClosesOfWatchedOnesArriveOnceEach) {
     EventRecord closed = open;
     closed.duration = 44;
     EventRecord later = MakeRecord(0, now + 5);
-    WriteAll(LogPath(), {tooOld, Closed(0, now - 20), closed, MakeRecord(1, now - 5), MakeRecord(1, now + 1), later});
+    WriteAll(LogPath(),
+             {tooOld, Closed(0, now - 20), closed, MakeRecord(1, now - 5), MakeRecord(1, now + 1), later});
     const auto changes = follower.Poll();
     ASSERT_EQ(changes.size(), 2u);
     EXPECT_TRUE(changes[0].closed);

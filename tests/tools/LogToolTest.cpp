@@ -47,7 +47,8 @@ TEST(LogToolOptions, CommandLinesAreReadOrRefusedWithAReason) {
         else
             EXPECT_NE(parsed.error.find(c.error), std::string::npos) << parsed.error;
     }
-    const auto parsed = logtool::ParseOptions(std::vector<std::string>{"--csv", "--kind", "dc,scanner", "post.dat"});
+    const auto parsed =
+        logtool::ParseOptions(std::vector<std::string>{"--csv", "--kind", "dc,scanner", "post.dat"});
     EXPECT_EQ(parsed.options.output, Output::Csv);
     EXPECT_EQ(parsed.options.logPath, "post.dat");
     EXPECT_EQ(parsed.options.kinds, (1u << DetectorDc) | (1u << Scanner));
@@ -105,16 +106,18 @@ TEST_F(LogToolTest, TheJsonOfAFixtureLogIsOneObjectPerRecordWithIsoTimes) {
     ASSERT_EQ(Run(o), logtool::Done) << err.str();
     const auto lines = Lines(out.str());
     ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[0],
-              "{\"n\":1,\"module\":1,\"name\":\"Gate, \\\"east\\\"\",\"start\":\"2023-11-14T22:03:20+00:00\","
-              "\"end\":\"2023-11-14T22:04:00+00:00\",\"open\":false,\"duration\":40,\"kinds\":[\"DetectorDc\"],"
-              "\"frequencyMHz\":null,\"widthMHz\":null,\"levelScannerDb\":null,\"levelZeroDb\":null,"
-              "\"levelDcDb\":25.0,\"levelAcDb\":0.0,\"signal\":null,\"comment\":\">20.0dB  \"}");
-    EXPECT_EQ(lines[1],
-              "{\"n\":2,\"module\":3,\"name\":\"Пост\",\"start\":\"2023-11-14T22:08:20+00:00\",\"open\":true,"
-              "\"duration\":null,\"kinds\":[\"Gsm\",\"Scanner\"],\"frequencyMHz\":948,\"widthMHz\":3.0,"
-              "\"levelScannerDb\":25.0,\"levelZeroDb\":10.0,\"levelDcDb\":0.0,\"levelAcDb\":0.0,\"signal\":\"GSM\","
-              "\"comment\":\" GSM900 base\"}");
+    EXPECT_EQ(
+        lines[0],
+        "{\"n\":1,\"module\":1,\"name\":\"Gate, \\\"east\\\"\",\"start\":\"2023-11-14T22:03:20+00:00\","
+        "\"end\":\"2023-11-14T22:04:00+00:00\",\"open\":false,\"duration\":40,\"kinds\":[\"DetectorDc\"],"
+        "\"frequencyMHz\":null,\"widthMHz\":null,\"levelScannerDb\":null,\"levelZeroDb\":null,"
+        "\"levelDcDb\":25.0,\"levelAcDb\":0.0,\"signal\":null,\"comment\":\">20.0dB  \"}");
+    EXPECT_EQ(
+        lines[1],
+        "{\"n\":2,\"module\":3,\"name\":\"Пост\",\"start\":\"2023-11-14T22:08:20+00:00\",\"open\":true,"
+        "\"duration\":null,\"kinds\":[\"Gsm\",\"Scanner\"],\"frequencyMHz\":948,\"widthMHz\":3.0,"
+        "\"levelScannerDb\":25.0,\"levelZeroDb\":10.0,\"levelDcDb\":0.0,\"levelAcDb\":0.0,\"signal\":\"GSM\","
+        "\"comment\":\" GSM900 base\"}");
     EXPECT_NE(lines[2].find("\"open\":false,\"duration\":null,\"kinds\":[\"NoConnect\",\"DetectorDc\"]"),
               std::string::npos);
     EXPECT_NE(lines[2].find("\"levelDcDb\":null"), std::string::npos);
@@ -144,7 +147,8 @@ TEST_F(LogToolTest, TheWindowsFiltersAndTheToolsOwnSelectTheRecords) {
         ASSERT_EQ(Run(parsed.options), logtool::Done) << c.what << err.str();
         std::vector<std::string> times;
         for (const auto& line : Lines(out.str(), "\r\n"))
-            if (const auto at = line.find("14-11 "); at != std::string::npos) times.push_back(line.substr(at + 6, 8));
+            if (const auto at = line.find("14-11 "); at != std::string::npos)
+                times.push_back(line.substr(at + 6, 8));
         EXPECT_EQ(times, c.times) << c.what;
     }
 }
@@ -175,7 +179,8 @@ TEST_F(LogToolTest, ADamagedLogIsReadWithoutACrash) {
         if (output == Output::Json) {
             const auto lines = Lines(out.str());
             ASSERT_EQ(lines.size(), 5u);
-            EXPECT_NE(lines[1].find("\"module\":41,\"name\":null,\"start\":null"), std::string::npos) << lines[1];
+            EXPECT_NE(lines[1].find("\"module\":41,\"name\":null,\"start\":null"), std::string::npos)
+                << lines[1];
             EXPECT_EQ(out.str().find("nan"), std::string::npos);
         }
     }

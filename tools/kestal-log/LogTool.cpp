@@ -106,7 +106,8 @@ WindowQuery BuildWindowQuery(const Options& o, std::int64_t now) {
         f.frequencyOn = 1;
         const auto dash = o.frequency->find('-', 1);
         f.frequencyFromMHz = LeadingInteger(o.frequency->substr(0, dash));
-        f.frequencyToMHz = dash == std::string::npos ? f.frequencyFromMHz : LeadingInteger(o.frequency->substr(dash + 1));
+        f.frequencyToMHz =
+            dash == std::string::npos ? f.frequencyFromMHz : LeadingInteger(o.frequency->substr(dash + 1));
     }
     if (o.modules) {
         f.selectedModulesOn = 1;

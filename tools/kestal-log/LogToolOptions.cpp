@@ -13,13 +13,13 @@ constexpr struct {
     std::string_view name;
     int kind;
 } KindNames[] = {
-    {"no-connect", NoConnect}, {"dc", DetectorDc}, {"ac", DetectorAc}, {"dect", Dect},
-    {"gsm", Gsm},              {"bluetooth", Bluetooth}, {"wlan", Wlan}, {"scanner", Scanner},
+    {"no-connect", NoConnect}, {"dc", DetectorDc}, {"ac", DetectorAc},   {"dect", Dect}, {"gsm", Gsm},
+    {"bluetooth", Bluetooth},  {"wlan", Wlan},     {"scanner", Scanner},
 };
 
 std::optional<std::int64_t> LocalMoment(int year, int month, int day, int hour, int minute, int second) {
-    if (month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
-        second < 0 || second > 60 || year < 1970 || year > 9999)
+    if (month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || hour > 23 || minute < 0 ||
+        minute > 59 || second < 0 || second > 60 || year < 1970 || year > 9999)
         return std::nullopt;
     std::tm t{};
     t.tm_year = year - 1900;
@@ -42,7 +42,8 @@ std::optional<std::int64_t> ParseMoment(std::string_view text) {
     const auto whole = [&] { return used == static_cast<int>(s.size()); };
     if (s.size() > 1 && s[0] == '@') {
         long long seconds = 0;
-        if (std::sscanf(s.c_str() + 1, "%lld%n", &seconds, &used) == 1 && used + 1 == static_cast<int>(s.size()))
+        if (std::sscanf(s.c_str() + 1, "%lld%n", &seconds, &used) == 1 &&
+            used + 1 == static_cast<int>(s.size()))
             return seconds;
         return std::nullopt;
     }
@@ -113,7 +114,8 @@ ParsedOptions ParseOptions(std::span<const std::string> args) {
             o.minLength = *v;
         } else if (a == "--frequency") {
             int low = 0, high = 0, used = 0;
-            if (std::sscanf(v->c_str(), "%d-%d%n", &low, &high, &used) != 2 || used != static_cast<int>(v->size()))
+            if (std::sscanf(v->c_str(), "%d-%d%n", &low, &high, &used) != 2 ||
+                used != static_cast<int>(v->size()))
                 return fail("not a frequency range: " + *v + " (e.g. 900-960)");
             o.frequency = *v;
         } else if (a == "--modules") {

@@ -31,7 +31,8 @@ int main(int argc, char** argv) {
     RunContext context{std::cout, std::cerr, static_cast<std::int64_t>(std::time(nullptr))};
     context.keepFollowing = [] { return stopRequested == 0; };
     context.waitForPoll = [] {
-        for (int i = 0; i < 10 && !stopRequested; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        for (int i = 0; i < 10 && !stopRequested; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
     };
     return Run(parsed.options, context);
 }
