@@ -33,12 +33,12 @@ trap cleanup EXIT
 echo "=== dpkg-deb --contents"
 dpkg-deb --contents "$deb" | awk '{ sub(/^\./, "", $6); print $6 }' | tee "$work/contents"
 expected=(
-  /usr/bin/kestal /usr/bin/kestal-sim /usr/lib/kestal/libkestal-d2xx.so
+  /usr/bin/kestal /usr/bin/kestal-sim /usr/bin/kestal-log /usr/lib/kestal/libkestal-d2xx.so
   /usr/lib/udev/rules.d/60-kestal-ftdi.rules
   /usr/lib/systemd/system/kestal-recorder.service /etc/default/kestal-recorder
   /usr/share/applications/kestal.desktop /usr/share/metainfo/org.kestal.console.metainfo.xml
   /usr/share/icons/hicolor/scalable/apps/kestal.svg
-  /usr/share/man/man1/kestal.1.gz /usr/share/man/man1/kestal-sim.1.gz
+  /usr/share/man/man1/kestal.1.gz /usr/share/man/man1/kestal-sim.1.gz /usr/share/man/man1/kestal-log.1.gz
   /usr/share/doc/kestal/copyright /usr/share/doc/kestal/changelog.Debian.gz
 )
 for size in 16 22 24 32 48 64 128 256; do expected+=("/usr/share/icons/hicolor/${size}x${size}/apps/kestal.png"); done
@@ -81,6 +81,7 @@ run() { "${clean_env[@]}" "$@"; }
 run "$root/usr/bin/kestal" --version | tee "$work/version"
 grep -qx "kestal ${version%.*}${version##*.}" "$work/version" || fail "kestal --version does not say $version"
 run "$root/usr/bin/kestal-sim" --help >/dev/null
+run "$root/usr/bin/kestal-log" --help >/dev/null
 # As the desktop entry starts it, but headless: its files go to ~/.local/share/kestal.
 cd "$work"
 "${clean_env[@]}" "$root/usr/bin/kestal" --headless --link sim --dir "\$XDG_DATA_HOME/kestal" >"$work/out" 2>"$work/err" &

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "LogToolOptions.h"
 #include "app/CommandLine.h"
 #include "tool/Options.h"
 
@@ -72,6 +73,7 @@ TEST(ManPages, DescribeEveryOptionOfTheHelp) {
     } programs[] = {
         {UsageText("kestal"), KESTAL_MAN_DIR "/kestal.1"},
         {sim::UsageText(), KESTAL_MAN_DIR "/kestal-sim.1"},
+        {logtool::UsageText(), KESTAL_MAN_DIR "/kestal-log.1"},
     };
     for (const auto& program : programs) {
         const std::string page = ReadFile(program.page);
