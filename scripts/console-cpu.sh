@@ -5,7 +5,8 @@
 #   scripts/console-cpu.sh        (KESTAL_BUILD_DIR: build folder, default build/default;
 #                                  CPU_SETTLE_SECONDS: wait before measuring, default 90;
 #                                  CPU_SECONDS: the measured window, default 60;
-#                                  CPU_DISPLAY: X display number, default the first free one)
+#                                  CPU_DISPLAY: X display number, default the first free one;
+#                                  CPU_VIEW=spectrum: the desktop console in the spectrum display)
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -80,7 +81,13 @@ pids+=($qt_pid)
 headless_pid=$!
 pids+=($headless_pid)
 
-sleep "$settle"
+if [ "${CPU_VIEW:-standard}" = spectrum ]; then
+  sleep 5
+  xdotool search --name 'RM 417' windowfocus --sync key alt+v sleep 0.5 key p  # View > Spectrum display
+  sleep $((settle - 5))
+else
+  sleep "$settle"
+fi
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 qt0=$(ticks "$qt_pid")
 hl0=$(ticks "$headless_pid")
@@ -92,9 +99,9 @@ peak() { awk '/^VmHWM/ { print $2 }' "/proc/$1/status"; }
 qt_peak=$(peak "$qt_pid")
 hl_peak=$(peak "$headless_pid")
 
-awk -v q=$((qt1 - qt0)) -v h=$((hl1 - hl0)) -v hz="$hz" -v s="$window" -v qm="$qt_peak" -v hm="$hl_peak" 'BEGIN {
+awk -v q=$((qt1 - qt0)) -v h=$((hl1 - hl0)) -v hz="$hz" -v s="$window" -v qm="$qt_peak" -v hm="$hl_peak" -v v="${CPU_VIEW:-standard}" 'BEGIN {
   qs = 100 * q / (hz * s); hs = 100 * h / (hz * s)
-  printf "CPU of one core over %d s, 32 modules, after adaptation\n", s
+  printf "CPU of one core over %d s, 32 modules, after adaptation, %s display\n", s, v
   printf "  desktop console (Xvfb)   %6.2f %%\n", qs
   printf "  headless console         %6.2f %%\n", hs
   if (h > 0) printf "  desktop / headless       %6.2fx\n", q / h

@@ -120,7 +120,15 @@ void QtCanvas::MoveTo(int x, int y) {
 
 void QtCanvas::LineTo(int x, int y) {
     const QColor color = ToQColor(pen_.color);
-    if (pen_.width <= 1) {
+    if (pen_.width <= 1 && (x == penX_ || y == penY_)) {
+        // Straight along a row or a column, the end point left out: one filled span, as the
+        // spectrum's bars and step lines are (point by point they cost a quarter of a core).
+        if (x != penX_ || y != penY_) {
+            const int left = x < penX_ ? x + 1 : penX_, right = x < penX_ ? penX_ : x - (x > penX_);
+            const int top = y < penY_ ? y + 1 : penY_, bottom = y < penY_ ? penY_ : y - (y > penY_);
+            painter_.fillRect(QRect(QPoint(left, top), QPoint(right, bottom)), color);
+        }
+    } else if (pen_.width <= 1) {
         // Bresenham from the current point, the end point left out.
         int cx = penX_, cy = penY_;
         const int dx = std::abs(x - cx), sx = cx < x ? 1 : -1;

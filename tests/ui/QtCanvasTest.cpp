@@ -112,6 +112,31 @@ class QtCanvasTest : public QObject {
         QCOMPARE(s.At(1, 3), White);
     }
 
+    void straightLinesInEveryDirectionRunFromTheirStartToBeforeTheirEnd() {
+        Surface s;
+        s.image = QImage(50, 50, QImage::Format_RGB32);
+        s.image.fill(Qt::white);
+        s.Draw([](Canvas& c) {
+            const int lines[][4] = {
+                {5, 20, 15, 20}, {15, 25, 5, 25}, {30, 5, 30, 15}, {35, 15, 35, 5}, {40, 40, 40, 40}};
+            for (const auto& l : lines) {  // right, left, down, up, and none
+                c.MoveTo(l[0], l[1]);
+                c.LineTo(l[2], l[3]);
+            }
+        });
+        for (int x = 3; x <= 17; ++x) {
+            QCOMPARE(s.At(x, 20), x >= 5 && x <= 14 ? Black : White);
+            QCOMPARE(s.At(x, 25), x >= 6 && x <= 15 ? Black : White);
+            QCOMPARE(s.At(x, 19), White);
+        }
+        for (int y = 3; y <= 17; ++y) {
+            QCOMPARE(s.At(30, y), y >= 5 && y <= 14 ? Black : White);
+            QCOMPARE(s.At(35, y), y >= 6 && y <= 15 ? Black : White);
+            QCOMPARE(s.At(31, y), White);
+        }
+        QCOMPARE(s.At(40, 40), White);
+    }
+
     void diagonalLineAndWidePen() {
         Surface s;
         s.Draw([](Canvas& c) {
