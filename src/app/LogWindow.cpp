@@ -8,7 +8,7 @@
 
 #include "log/LogReport.h"
 #include "log/LogWindowRules.h"
-#include "settings/ExcludedRangesForm.h"  // LeadingInteger
+#include "settings/FieldReader.h"
 
 namespace kestal {
 

@@ -4,22 +4,10 @@
 #include <cctype>
 #include <limits>
 
+#include "settings/FieldReader.h"
 #include "settings/SharedSettings.h"
 
 namespace kestal {
-
-std::int32_t LeadingInteger(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    constexpr std::int64_t limit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
-    std::int64_t value = 0;
-    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
-        value = std::min(limit, value * 10 + (text[i] - '0'));
-    value = negative ? -value : std::min(value, limit - 1);
-    return static_cast<std::int32_t>(value);
-}
 
 ExcludedRangesForm LoadExcludedRangesForm(const SettingsBlock& s) {
     ExcludedRangesForm form;

@@ -31,8 +31,4 @@ ExcludedRangesForm LoadExcludedRangesForm(const SettingsBlock& s);
 // force when 70 <= from <= to <= 1200. Rows in error give the one message, however many.
 ApplyOutcome ApplyExcludedRangesForm(const ExcludedRangesForm& form, SettingsBlock& s);
 
-// The leading integer of a text: blanks skipped, an optional sign, the digits up to the first
-// other character; 0 without digits. Beyond the int32 range it stops at the nearest end.
-std::int32_t LeadingInteger(std::string_view text);
-
 }  // namespace kestal

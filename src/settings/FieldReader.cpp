@@ -1,7 +1,11 @@
 #include "settings/FieldReader.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace kestal {
 
@@ -21,6 +25,19 @@ std::string_view WithoutPlus(std::string_view text) {
 }
 
 }  // namespace
+
+std::int32_t LeadingInteger(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    constexpr std::int64_t limit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
+    std::int64_t value = 0;
+    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
+        value = std::min(limit, value * 10 + (text[i] - '0'));
+    value = negative ? -value : std::min(value, limit - 1);
+    return static_cast<std::int32_t>(value);
+}
 
 std::string IntegerRangeMessage(int low, int high) {
     return "Please enter an integer between " + std::to_string(low) + " and " + std::to_string(high) + ".";

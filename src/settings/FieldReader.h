@@ -17,6 +17,9 @@ std::string IntegerRangeMessage(int low, int high);
 // For a value the dialog admits but its one-byte field cannot hold.
 std::string OneByteRangeMessage(int low, int high);
 
+// The leading integer of a text: blanks skipped, an optional sign, the digits up to the first
+// other character; 0 without digits. Beyond the int32 range it stops at the nearest end.
+std::int32_t LeadingInteger(std::string_view text);
 // The whole text, blanks around it allowed: an optional sign and decimal digits.
 std::optional<int> ParseInteger(std::string_view text);
 // The whole text, blanks around it allowed, '.' as the decimal point; only finite values.

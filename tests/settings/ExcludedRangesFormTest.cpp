@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "settings/ExcludedRangesForm.h"
+#include "settings/FieldReader.h"
 
 namespace kestal {
 namespace {

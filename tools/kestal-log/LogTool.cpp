@@ -18,8 +18,8 @@
 #include "log/LogWindowRules.h"
 #include "log/StartTimeIndex.h"
 #include "settings/ConfigFile.h"
-#include "settings/ExcludedRangesForm.h"  // LeadingInteger
 #include "settings/FactorySettings.h"
+#include "settings/FieldReader.h"
 
 namespace kestal::logtool {
 
