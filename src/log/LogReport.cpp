@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "log/LogRows.h"
+#include "log/LogText.h"
 #include "settings/ModuleName.h"
 
 namespace kestal {
@@ -16,15 +17,6 @@ namespace {
 // The scanning receiver's band.
 constexpr int ReceiverBandFromMHz = 70;
 constexpr int ReceiverBandToMHz = 1200;
-
-std::string Format(const char* pattern, ...) {
-    char text[256];
-    va_list args;
-    va_start(args, pattern);
-    std::vsnprintf(text, sizeof text, pattern, args);
-    va_end(args);
-    return text;
-}
 
 const char* YesNo(std::int32_t flag) {
     return flag ? "YES" : "NO";

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <numeric>
 
+#include "log/LogText.h"
 #include "settings/ModuleName.h"
 
 namespace kestal {
@@ -17,15 +18,6 @@ namespace {
 // Level codes of the scanning receiver in dB: codes from 190 up all give 50 dB.
 double LevelCodeToDb(int code) {
     return std::min(code, 190) * 50.0 / 190.0;
-}
-
-std::string Format(const char* pattern, ...) {
-    char text[96];
-    va_list args;
-    va_start(args, pattern);
-    std::vsnprintf(text, sizeof text, pattern, args);
-    va_end(args);
-    return text;
 }
 
 std::string LocalTime(std::int64_t time) {
