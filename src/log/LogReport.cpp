@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string_view>
 
 #include "log/LogRows.h"
 #include "log/LogText.h"
@@ -64,45 +65,39 @@ void AddCell(std::string& out, const LogCell& cell, bool shaded) {
     out += "</TD>";
 }
 
+// One row of the settings table: its label and its two values, "_" where there is none.
+void AddSettingsRow(std::string& out, std::string_view label, const std::string& first,
+                    const std::string& second = "_") {
+    out += "<TR><TD>";
+    out += label;
+    out += "</TD><TD>" + first + "</TD><TD>" + second + "</TD></TR>\n";
+}
+
 void AddSettingsTable(std::string& out, const LogReportInput& in) {
     const SettingsBlock& s = in.settings;
     out += "<TABLE border=1>\n<TR><TD colspan=\"3\" align=middle><B>Current settings</B></TD></TR>\n";
-    out += "<TR><TD>Period events</TD><TD>" + EscapeHtml(in.periodFromText) + "</TD><TD>" +
-           EscapeHtml(in.periodToText) + "</TD></TR>\n";
-    out += "<TR><TD>Event length no less than</TD><TD>" + EscapeHtml(in.minLengthText) +
-           " sec</TD><TD>_</TD></TR>\n";
-    out += Format("<TR><TD>Maximum number of modules</TD><TD>%d</TD><TD>_</TD></TR>\n", s.moduleCount);
-    out += Format(
-        "<TR><TD>The threshold level of the detector and the threshold level of the scanning receiver</TD>"
-        "<TD>%.2f dB</TD><TD>%.2f dB</TD></TR>\n",
-        s.detectorMarginQdb * 0.25, s.receiverMarginQdb * 0.25);
-    out += Format(
-        "<TR><TD>Detecting the pulse component of the signal is enable</TD><TD>%s</TD><TD>_</TD></TR>\n",
-        YesNo(s.alarmOnPulse));
-    out += Format(
-        "<TR><TD>Detecting the identified signal is enable<br>(GSM,DECT,BLUETOOTH,WLAN)</TD><TD>%s</TD>"
-        "<TD>_</TD></TR>\n",
-        YesNo(s.alarmOnIdentified));
+    AddSettingsRow(out, "Period events", EscapeHtml(in.periodFromText), EscapeHtml(in.periodToText));
+    AddSettingsRow(out, "Event length no less than", EscapeHtml(in.minLengthText) + " sec");
+    AddSettingsRow(out, "Maximum number of modules", Format("%d", s.moduleCount));
+    AddSettingsRow(
+        out, "The threshold level of the detector and the threshold level of the scanning receiver",
+        Format("%.2f dB", s.detectorMarginQdb * 0.25), Format("%.2f dB", s.receiverMarginQdb * 0.25));
+    AddSettingsRow(out, "Detecting the pulse component of the signal is enable", YesNo(s.alarmOnPulse));
+    AddSettingsRow(out, "Detecting the identified signal is enable<br>(GSM,DECT,BLUETOOTH,WLAN)",
+                   YesNo(s.alarmOnIdentified));
     if (s.alarmOnIdentified)
-        out += Format(
-            "<TR><TD>Sensitivity level for identifying<br>GSM, DECT, Bluetooth, and WLAN signals</TD>"
-            "<TD>%d%% from maximum</TD><TD>_</TD></TR>\n",
-            s.identSensitivity * 100 / 32);
-    out += Format(
-        "<TR><TD>Automatically switch from the Adaptation Mode to Detection Mode</TD><TD>%s</TD>"
-        "<TD>_</TD></TR>\n",
-        YesNo(s.autoDetect));
+        AddSettingsRow(out, "Sensitivity level for identifying<br>GSM, DECT, Bluetooth, and WLAN signals",
+                       Format("%d%% from maximum", s.identSensitivity * 100 / 32));
+    AddSettingsRow(out, "Automatically switch from the Adaptation Mode to Detection Mode",
+                   YesNo(s.autoDetect));
     if (s.autoDetect)
-        out += Format(
-            "<TR><TD>Coefficient of adaptation for the automatic mode "
-            "(30...655)</TD><TD>%d</TD><TD>_</TD></TR>\n",
-            s.adaptationLength * s.adaptationLength / 16 + 30);
+        AddSettingsRow(out, "Coefficient of adaptation for the automatic mode (30...655)",
+                       Format("%d", s.adaptationLength * s.adaptationLength / 16 + 30));
     if (s.excludeRangesOn) {
         // The scanning receiver's band: what lies below and above it is never received.
-        out += Format(
-            "<TR><TD>Ignore the following ranges of the scanning receiver (MHz):</TD>"
-            "<TD>below %d; from %d</TD><TD>to %d; above %d</TD></TR>\n",
-            ReceiverBandFromMHz, ReceiverBandFromMHz, ReceiverBandToMHz, ReceiverBandToMHz);
+        AddSettingsRow(out, "Ignore the following ranges of the scanning receiver (MHz):",
+                       Format("below %d; from %d", ReceiverBandFromMHz, ReceiverBandFromMHz),
+                       Format("to %d; above %d", ReceiverBandToMHz, ReceiverBandToMHz));
         for (const ExcludedRange& r : s.excludedRange)
             if (r.enabled) out += Format("<TR><TD>%d</TD><TD> - %d MHz</TD></TR>\n", r.fromMHz, r.toMHz);
     }

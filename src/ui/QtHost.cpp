@@ -331,68 +331,46 @@ QWidget* QtHost::DialogParent() const {
     return window_->isVisible() ? window_.get() : nullptr;
 }
 
-bool QtHost::RunSettingsDialog(SettingsForm& form) {
-    if (closePending_) return false;  // as Esc would
+// A form's dialog, modal: not shown while a close is pending (false, as Esc would); on OK the
+// form is what the controls held.
+template <class Dialog, class Form, class... Args>
+bool QtHost::RunFormDialog(Form& form, Args&&... args) {
+    if (closePending_) return false;
     ModalScope scope(*this);
-    CDlgSet dialog(
-        form,
-        [this] {
-            if (slot_.frame) slot_.frame->OpenExcludedRanges();
-        },
-        DialogParent());
+    Dialog dialog(form, std::forward<Args>(args)...);
     if (dialog.exec() != QDialog::Accepted) return false;
     form = dialog.Form();
     return true;
+}
+
+bool QtHost::RunSettingsDialog(SettingsForm& form) {
+    const auto openRanges = [this] {
+        if (slot_.frame) slot_.frame->OpenExcludedRanges();
+    };
+    return RunFormDialog<CDlgSet>(form, openRanges, DialogParent());
 }
 
 bool QtHost::RunExcludedRangesDialog(ExcludedRangesForm& form) {
-    if (closePending_) return false;  // as Esc would
-    ModalScope scope(*this);
-    CDlgSettingsReject dialog(form, DialogParent());
-    if (dialog.exec() != QDialog::Accepted) return false;
-    form = dialog.Form();
-    return true;
+    return RunFormDialog<CDlgSettingsReject>(form, DialogParent());
 }
 
 bool QtHost::RunServiceMenuDialog(ServiceMenuForm& form) {
-    if (closePending_) return false;  // as Esc would
-    ModalScope scope(*this);
-    CDlgService dialog(
-        form,
-        [this] {
-            if (slot_.frame) slot_.frame->RequestCorrectionTable();
-        },
-        DialogParent());
-    if (dialog.exec() != QDialog::Accepted) return false;
-    form = dialog.Form();
-    return true;
+    const auto requestCorrection = [this] {
+        if (slot_.frame) slot_.frame->RequestCorrectionTable();
+    };
+    return RunFormDialog<CDlgService>(form, requestCorrection, DialogParent());
 }
 
 bool QtHost::RunAdditionalSettingsDialog(AdditionalSettingsForm& form) {
-    if (closePending_) return false;  // as Esc would
-    ModalScope scope(*this);
-    CDlgSevice1 dialog(form, DialogParent());
-    if (dialog.exec() != QDialog::Accepted) return false;
-    form = dialog.Form();
-    return true;
+    return RunFormDialog<CDlgSevice1>(form, DialogParent());
 }
 
 bool QtHost::RunNameDialog(NameForm& form) {
-    if (closePending_) return false;  // as Esc would
-    ModalScope scope(*this);
-    CDlgName dialog(form, window_.get());
-    if (dialog.exec() != QDialog::Accepted) return false;
-    form = dialog.Form();
-    return true;
+    return RunFormDialog<CDlgName>(form, window_.get());
 }
 
 bool QtHost::RunDisplayOptionsDialog(DisplayOptionsForm& form) {
-    if (closePending_) return false;  // as Esc would
-    ModalScope scope(*this);
-    CDlgStandart dialog(form, window_.get());
-    if (dialog.exec() != QDialog::Accepted) return false;
-    form = dialog.Form();
-    return true;
+    return RunFormDialog<CDlgStandart>(form, window_.get());
 }
 
 void QtHost::ShowSpectrumDialog() {

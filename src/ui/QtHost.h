@@ -98,6 +98,8 @@ class QtHost final : public QObject, public HostPort {
   private:
     static bool ValidModule(int module) { return module >= 0 && module < MaxModules; }
     class ModalScope;
+    template <class Dialog, class Form, class... Args>
+    bool RunFormDialog(Form& form, Args&&... args);
     PanelWindow& EnsurePanel(int module);
     QWidget* DialogParent() const;
     bool OnWindowClosing();

@@ -88,15 +88,16 @@ class SettingsDialogsTest : public QObject {
         QStringList groups;
         for (const QGroupBox* g : dlg.findChildren<QGroupBox*>()) groups << g->title();
         groups.sort();
-        QCOMPARE(groups, (QStringList{"Adaptation condition", "Alarm signaling", "Level meter range", "Modules",
-                                      "Sensitivity level"}));
+        QCOMPARE(groups, (QStringList{"Adaptation condition", "Alarm signaling", "Level meter range",
+                                      "Modules", "Sensitivity level"}));
         QCOMPARE(ButtonTexts(dlg), (QStringList{QString::fromUtf8("здесь ..."), "OK"}));  // no Cancel
-        for (const char* text : {"Maximum number of modules (1–32)", "minutes.",
-                                 "for identifying GSM, DECT, Bluetooth, and WLAN signals", "min", "max",
-                                 "dB above the threshold level of the detector and",
-                                 "dB above the threshold level of the scanning receiver (0.25 dB increments),",
-                                 "length of adaptation for the automatic mode (longer periods increase accuracy)",
-                                 "minutes", "hours"})
+        for (const char* text :
+             {"Maximum number of modules (1–32)", "minutes.",
+              "for identifying GSM, DECT, Bluetooth, and WLAN signals", "min", "max",
+              "dB above the threshold level of the detector and",
+              "dB above the threshold level of the scanning receiver (0.25 dB increments),",
+              "length of adaptation for the automatic mode (longer periods increase accuracy)", "minutes",
+              "hours"})
             QVERIFY2(Labels(dlg).contains(QString::fromUtf8(text)), text);
         QCOMPARE(Control<QCheckBox>(dlg, 1013)->text(),
                  QString("Automatically switch from the Adaptation Mode to Detection Mode"));
@@ -226,7 +227,8 @@ class SettingsDialogsTest : public QObject {
         QCOMPARE(dlg.exec(), int(QDialog::Rejected));
         QCOMPARE(requests, 1);
         QVERIFY(openAfterRequest);
-        QCOMPARE(message, QString("This value is kept in one byte. Please enter an integer between 20 and 255."));
+        QCOMPARE(message,
+                 QString("This value is kept in one byte. Please enter an integer between 20 and 255."));
     }
 
     void additionalSettingsTextsAndOK() {
