@@ -19,23 +19,8 @@ for tool in Xvfb xdpyinfo xdotool; do
   command -v "$tool" >/dev/null || { echo "console-cpu: $tool missing (scripts/setup-debian.sh)" >&2; exit 1; }
 done
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-display=${CPU_DISPLAY:-99}
-if [ -z "${CPU_DISPLAY:-}" ]; then
-  while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-fi
-export DISPLAY=:$display
-Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+source "$root/scripts/xvfb-session.sh"
+start_xvfb 1280x1024x24 "${CPU_DISPLAY:-}"
 
 # The demo scenario with 32 modules.
 scenario=$work/demo32.txt

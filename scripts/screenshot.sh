@@ -15,22 +15,8 @@ for tool in Xvfb trayer import xdpyinfo xdotool; do
   command -v "$tool" >/dev/null || { echo "screenshot: $tool missing (scripts/setup-debian.sh)" >&2; exit 1; }
 done
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# A free display number.
-display=99
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-export DISPLAY=:$display
-Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+source "$root/scripts/xvfb-session.sh"
+start_xvfb 1280x800x24
 
 trayer --edge bottom --align right --widthtype request --height 36 --SetDockType true \
   --transparent false --tint 0xd8d8d8 >/dev/null 2>&1 &
