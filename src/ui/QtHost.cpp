@@ -192,7 +192,8 @@ void QtHost::SetPanelToolTip(int module, const std::string& text) {
 
 void QtHost::Observe(const Observation& observation) {
     if (const auto* health = std::get_if<LinkHealthObserved>(&observation)) {
-        window_->statusBar()->showMessage(QString::fromStdString(LinkHealthLine(health->report)));
+        const QString line = QString::fromStdString(LinkHealthLine(health->report));
+        if (window_->statusBar()->currentMessage() != line) window_->statusBar()->showMessage(line);
     } else if (const auto* problem = std::get_if<FileProblemObserved>(&observation)) {
         // No dialog asked for this write: it stays in view, with its time, beside the link's health.
         if (!fileProblem_) {
