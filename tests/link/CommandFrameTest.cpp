@@ -41,9 +41,15 @@ TEST_F(FrameBuilding, OrdinaryFramesAsSentOnTheWire) {
     EXPECT_EQ(Of(frame), (Bytes{0x02, 0x02, 0, 0, 0, 0, 0x24, 0, 0, 0, 0, 0, 0x26}));
     EXPECT_EQ(s.sentReceiverMargin, 36);
 
-    // Detecting, spectrum display, start 0, span 128, gain x1.
-    s.modeFlags = ModeDetecting;
+    // Adaptation, spectrum display, start 0, span 128, gain x4: byte 5 carries it, the checksum counts it.
     s.spectrumView = 1;
+    s.spectrumGain = 1;
+    Build();
+    EXPECT_EQ(Of(frame), (Bytes{0x02, 0x82, 0x00, 0x00, 0x80, 0x01, 0x24, 0, 0, 0, 0, 0, 0x27}));
+
+    // Detecting, gain x1.
+    s.modeFlags = ModeDetecting;
+    s.spectrumGain = 0;
     Build();
     EXPECT_EQ(Of(frame), (Bytes{0x02, 0x81, 0x00, 0x00, 0x80, 0x00, 0x24, 0, 0, 0, 0, 0, 0x25}));
 

@@ -101,5 +101,34 @@ TEST_F(LogFollowTest, ATornRecordWaitsUntilWholeAndADeletedLogIsFollowedAnew) {
     EXPECT_EQ(changes[0].record.startTime, now - 1);
 }
 
+// kestal-log --follow and a log window's list take the same records at the period's bounds:
+// From exclusive, To inclusive.
+TEST_F(LogFollowTest, FollowingAndTheListAgreeAtThePeriodsBounds) {
+    constexpr std::int64_t from = 1000, to = 2000;
+    LogFilter& listed = settings.logFilter[0];
+    listed.useConditions = listed.fromOn = listed.toOn = 1;
+    filter = listed;
+    const struct {
+        std::int64_t start;
+        bool taken;
+    } cases[] = {{from - 1, false}, {from, false}, {from + 1, true}, {to, true}, {to + 1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        WriteAll(LogPath(), {});
+        LogFollower follower(LogPath(),
+                             [&](const EventRecord& r) { return MatchesLogFilter(r, filter, from, to); });
+        follower.Start();
+        WriteAll(LogPath(), {Closed(0, c.start)});
+        EXPECT_EQ(follower.Poll().size(), c.taken ? 1u : 0u) << "followed";
+
+        EventLog listing(settings, [this] { return now; });  // a window opened on this file
+        listing.SetPath(LogPath());
+        std::vector<EventRecord> out(EventLog::MaxListedRecords);
+        const LogQueryResult result = listing.ReadEventLog(
+            std::span<EventRecord, EventLog::MaxListedRecords>(out.data(), out.size()), from, to, 0);
+        EXPECT_EQ(result.copied, c.taken ? 1 : 0) << "listed";
+    }
+}
+
 }  // namespace
 }  // namespace kestal::testing

@@ -192,6 +192,28 @@ TEST(LogReport, NamesEndInHtmlAndTextsAreEscaped) {
     EXPECT_EQ(EscapeHtml("\xF0\x9F\x93\xA1"), "&#128225;");
 }
 
+// The report's "Period events" row shows the pickers' times only where the query applied them.
+TEST_F(LogRowsTest, ThePeriodTextsFollowTheConditionsAndTheUpperBound) {
+    struct Case {
+        const char* what;
+        bool conditions, toOn;
+        const char *fromText, *toText;
+    } const cases[] = {
+        {"the full list", false, true, "_", "_"},
+        {"conditions, To off", true, false, "01-01-1970 00:01", "_"},
+        {"conditions, To on", true, true, "01-01-1970 00:01", "02-01-1970 00:00"},
+    };
+    for (const Case& c : cases) {
+        LogFilter f{};
+        f.useConditions = c.conditions;
+        f.fromOn = 1;
+        f.toOn = c.toOn;
+        const ReportPeriod period = ReportPeriodTexts(f, 60, 86400);
+        EXPECT_EQ(period.fromText, c.fromText) << c.what;
+        EXPECT_EQ(period.toText, c.toText) << c.what;
+    }
+}
+
 class LogReportBytes : public FixedZone {
   protected:
     SettingsBlock s{};

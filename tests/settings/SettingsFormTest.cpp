@@ -142,6 +142,7 @@ TEST_F(SettingsDialog, MarginsInQuarterDbTruncatedAndOutOfRangeKeptWithTheRestAp
     };
     const Case cases[] = {
         {"1.0", "63.75", false, 4, 255}, {"6.3", "1", false, 25, 4},
+        {"6.2", "10.9", false, 24, 43},   // toward zero, not to the nearest quarter
         {"64", "64.0", false, 255, 255},  // the top of the range: the field's highest value
         {"0.9", "9", true, 24, 36},      {"6", "64.5", true, 24, 36},
         {"-3", "9", true, 24, 36},

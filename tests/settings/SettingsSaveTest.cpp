@@ -126,21 +126,30 @@ TEST_F(SettingsSave, NothingWritableAnywhereIsAFailureWithItsReason) {
     EXPECT_NE(error.find("missing/current.cfg"), std::string::npos) << error;
 }
 
-// Neither the read at start-up nor the save may wait for a writer or reader of a FIFO.
+// Neither the read at start-up nor the save may wait for a writer or reader of a FIFO, also when
+// another process holds it open for writing (then a plain read would wait for its bytes).
 TEST_F(SettingsSave, AFifoAtTheNameIsRefusedWithoutWaiting) {
     const std::string path = File("current.cfg");
     ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
-    auto read = std::async(std::launch::async, [&] {
-        SettingsBlock s{};
-        return ReadSettingsFile(path, s);
-    });
-    if (read.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
-        const int release = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);  // lets the stuck open go on
-        read.wait();
-        ::close(release);
-        FAIL() << "the read waits on the FIFO";
+    for (const bool writerHoldsIt : {false, true}) {
+        SCOPED_TRACE(writerHoldsIt ? "a writer holds it open" : "no writer");
+        const int writer = writerHoldsIt ? ::open(path.c_str(), O_RDWR) : -1;
+        ASSERT_EQ(writer >= 0, writerHoldsIt);
+        auto read = std::async(std::launch::async, [&] {
+            SettingsBlock s{};
+            return ReadSettingsFile(path, s);
+        });
+        if (read.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            // Lets the stuck open or read go on: a writer for the open, end-of-file for the read.
+            const int release = writerHoldsIt ? -1 : ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+            if (writerHoldsIt) ::close(writer);
+            read.wait();
+            if (release >= 0) ::close(release);
+            FAIL() << "the read waits on the FIFO";
+        }
+        EXPECT_FALSE(read.get());
+        if (writer >= 0) ::close(writer);
     }
-    EXPECT_FALSE(read.get());
 
     std::string error;
     EXPECT_FALSE(WriteSettingsFile(path, stored, {}, &error));
