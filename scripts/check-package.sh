@@ -74,6 +74,10 @@ sed "s#/usr/bin/kestal#$root/usr/bin/kestal#" "$root/usr/lib/systemd/system/kest
   >"$work/unit/kestal-recorder.service"
 verify=$(systemd-analyze verify --man=no "$work/unit/kestal-recorder.service" 2>&1)
 [ -z "$verify" ] || fail "systemd-analyze verify: $verify"
+# A recorder needs its USB device, its state folder and the network: its exposure stays at 3.0 or lower.
+systemd-analyze security --offline=true --threshold=30 --no-pager "$work/unit/kestal-recorder.service" \
+  >"$work/security" || fail "systemd-analyze security: $(tail -1 "$work/security")"
+tail -1 "$work/security"
 
 echo "=== the programs from the unpacked package"
 clean_env=(env -u KESTAL_D2XX -u KESTAL_LINK -u LD_LIBRARY_PATH -u XDG_DATA_HOME HOME="$work/home")

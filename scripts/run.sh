@@ -5,9 +5,9 @@ set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$top"
 
-./scripts/setup-debian.sh
-cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc)" --target kestal kestal-d2xx kestal-sim
+./scripts/setup-debian.sh run
+cmake --preset run >/dev/null
+cmake --build --preset run -j "$(nproc)"
 
 # current.cfg and protocol.dat live in the working directory.
 workdir="${KESTAL_WORKDIR:-$top/build/demo}"
@@ -19,4 +19,4 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display: starting the headless console (Ctrl-C stops it)." >&2
   args+=(--headless)
 fi
-exec "$top/build/default/bin/kestal" "${args[@]}" "$@"
+exec "$top/build/run/bin/kestal" "${args[@]}" "$@"

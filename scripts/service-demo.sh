@@ -3,8 +3,10 @@
 # machine's own Debian (a throw-away overlay over /, only its basic units enabled) with
 # systemd-nspawn, installs the package there with apt, and runs the recorder service on the
 # simulated base station: first records, `systemctl restart`, a crash restarted, an error in
-# `journalctl -p err`, `systemctl stop`, protocol.dat whole after each; then the console started
-# from its desktop entry (gtk-launch) under Xvfb as an operator, its data in ~/.local/share/kestal.
+# `journalctl -p err`, its exposure score, a malformed link that is not restarted, the package
+# installed again as an upgrade (the running recorder restarts), protocol.dat whole after each;
+# then the console started from its desktop entry (gtk-launch) under Xvfb as an operator, its data
+# in ~/.local/share/kestal; last `systemctl stop` and `apt purge` (the unit's enablement goes).
 # Needs root, overlayfs, systemd-container, xvfb, libgtk-3-bin; about three minutes.
 #   scripts/service-demo.sh [kestal_VERSION_ARCH.deb] [SCREENSHOT.png]
 set -euo pipefail
@@ -130,6 +132,31 @@ in_box journalctl -p err -u kestal-no-driver --no-pager -o cat | grep -q "Can't 
 in_box journalctl -p err -u kestal-recorder --no-pager -o cat | grep -q . &&
   fail "the recorder's ordinary lines count as errors"
 
+step "its exposure (systemd-analyze security) is at most 3.0"
+in_box systemd-analyze security --no-pager kestal-recorder | tail -1
+in_box systemd-analyze security --no-pager --threshold=30 kestal-recorder >/dev/null || fail "exposure above 3.0"
+
+step "a malformed link in the environment file: status 2, and no restart"
+sed -i 's/^KESTAL_LINK=.*/KESTAL_LINK=serial/' "$env_file"
+in_box systemctl restart kestal-recorder || true
+sleep 8
+in_box systemctl show -p ActiveState -p ExecMainStatus -p NRestarts kestal-recorder
+[ "$(in_box systemctl show -p ExecMainStatus --value kestal-recorder)" = 2 ] || fail "not ended with status 2"
+[ "$(in_box systemctl show -p ActiveState --value kestal-recorder)" = failed ] || fail "restarted after status 2"
+sed -i 's/^KESTAL_LINK=.*/KESTAL_LINK=sim/' "$env_file"
+in_box systemctl start kestal-recorder
+sleep 3
+in_box systemctl is-active kestal-recorder
+whole
+
+step "the package installed again, as an upgrade: the running recorder restarts with it"
+main_pid=$(in_box systemctl show -p MainPID --value kestal-recorder)
+in_box env DEBIAN_FRONTEND=noninteractive dpkg -i "/root/$(basename "$deb")" | tail -1
+sleep 2
+in_box systemctl is-active kestal-recorder
+[ "$(in_box systemctl show -p MainPID --value kestal-recorder)" != "$main_pid" ] || fail "not restarted on upgrade"
+whole
+
 step "the console from the desktop menu: gtk-launch kestal under Xvfb, as an operator"
 in_box useradd --create-home --user-group --shell /bin/bash kestal-operator
 in_box bash -c "Xvfb $display -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &"
@@ -152,5 +179,10 @@ in_box man -P cat kestal | head -4
 step "systemctl stop"
 in_box systemctl stop kestal-recorder
 in_box systemctl show -p ActiveState -p Result kestal-recorder
+whole
+step "apt purge: the unit and its enablement go, the records stay"
+in_box env DEBIAN_FRONTEND=noninteractive apt-get purge -y kestal | tail -1
+in_box sh -c 'ls /etc/systemd/system/*.wants/kestal-recorder.service' 2>/dev/null && fail "the unit is still enabled"
+in_box systemctl is-enabled kestal-recorder 2>&1 | head -1 || true
 whole
 echo "service demo: passed"

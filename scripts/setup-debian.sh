@@ -1,19 +1,35 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the console needs to build, test and run.
+# Installs the Debian packages the console needs: `setup-debian.sh run` what building and running it
+# takes, `setup-debian.sh` (or `test`) that and what the tests, the package check and the fuzzers take.
 # Idempotent: installs only what is missing, and refreshes the package lists only then.
 set -euo pipefail
 
-packages=(
+# Building and running the console, the driver library and the simulator.
+run_packages=(
   cmake ninja-build g++ pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
-  clang-14 libclang-rt-14-dev
   qt6-base-dev libgl-dev
   libftdi1-dev libcanberra-dev sound-theme-freedesktop
-  xvfb xauth x11-utils xdotool imagemagick trayer openbox
   fonts-dejavu-core fonts-liberation
+)
+# The suites, the benchmarks, the fuzzers, the window tests, the package check and the service
+# demonstration (gtk-launch starts the desktop entry there).
+test_packages=(
+  libgtest-dev libgmock-dev libbenchmark-dev
+  clang-14 libclang-rt-14-dev
+  xvfb xauth x11-utils xdotool imagemagick trayer openbox
   dpkg-dev file lintian appstream desktop-file-utils man-db librsvg2-bin systemd systemd-container
+  libgtk-3-bin
   chromium
 )
+
+case "${1:-test}" in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  *)
+    echo "usage: $0 [run|test]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -79,6 +79,10 @@ std::int32_t CMainFrame::LinkState() const {
 
 // ---- start-up and shutdown ----
 
+std::string CMainFrame::DataFolder() const {
+    return std::filesystem::path(configPath_).parent_path().string();
+}
+
 int CMainFrame::OnCreate(const std::string& workingDir) {
     configPath_ = (std::filesystem::path(workingDir) / "current.cfg").string();
     logPath_ = (std::filesystem::path(workingDir) / "protocol.dat").string();
@@ -536,7 +540,7 @@ void CMainFrame::ShowSpectrumView() {
 }
 
 void CMainFrame::LoadSettings() {
-    const auto path = host_.ChooseSettingsFile(false);
+    const auto path = host_.ChooseSettingsFile(false, DataFolder());
     if (!path) return;
     if (!ReadSettingsFile(*path, settings_)) {
         host_.MessageBox("Incompatible version number or error in the configuration file", "Error!",
@@ -564,7 +568,7 @@ void CMainFrame::ResetEventCounters() {
 }
 
 void CMainFrame::SaveSettings() {
-    const auto chosen = host_.ChooseSettingsFile(true);
+    const auto chosen = host_.ChooseSettingsFile(true, DataFolder());
     if (!chosen) return;
     const std::string path = SettingsFileName(*chosen);
     std::error_code error;

@@ -119,6 +119,8 @@ class CMainFrame {
     LogWindow& LogWindowAt(int index) { return *logWindows_[index == 1 ? 1 : 0]; }
     EventLog& Log() { return *log_; }
     const std::string& ConfigPath() const { return configPath_; }
+    // Where current.cfg and protocol.dat are kept; the file dialogs open there.
+    std::string DataFolder() const;
     const std::string& LogPath() const { return logPath_; }
     int TrayIcon() const { return trayIcon_; }
 

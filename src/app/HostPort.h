@@ -77,8 +77,9 @@ class HostPort : public LinkPort {
     virtual void HideSpectrumDialog() = 0;
     // A panel's pop-up menu at a point of its client area; the command chosen, 0 for none.
     virtual int TrackPanelMenu(int module, int x, int y, const PanelPopup& popup) = 0;
-    // The Open or Save As dialog with the filter "CFG files (*.cfg)"; none when cancelled.
-    virtual std::optional<std::string> ChooseSettingsFile(bool save) = 0;
+    // The Open or Save As dialog with the filter "CFG files (*.cfg)", opened in `folder`; none
+    // when cancelled.
+    virtual std::optional<std::string> ChooseSettingsFile(bool save, const std::string& folder) = 0;
 
     // Log windows: shows window 0 or 1 of the frame (created at the first call) with its title.
     virtual void ShowLogWindow(int window) = 0;

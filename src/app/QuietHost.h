@@ -37,7 +37,7 @@ class QuietHost : public HostPort {
     void ShowSpectrumDialog() override {}
     void HideSpectrumDialog() override {}
     int TrackPanelMenu(int, int, int, const PanelPopup&) override { return 0; }
-    std::optional<std::string> ChooseSettingsFile(bool) override { return std::nullopt; }
+    std::optional<std::string> ChooseSettingsFile(bool, const std::string&) override { return std::nullopt; }
     void ShowLogWindow(int) override {}
     void RunDateWarningDialog(std::int32_t&) override {}
     std::optional<std::string> ChooseReportFile() override { return std::nullopt; }

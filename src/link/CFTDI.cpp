@@ -41,12 +41,19 @@ CFTDI::CFTDI(LinkPort& host, const std::vector<std::string>& libraryCandidates, 
 }
 
 void CFTDI::Load(const std::vector<std::string>& libraryCandidates) {
+    std::string why;  // each candidate tried and why it did not load
     for (const std::string& candidate : libraryCandidates) {
         library = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (library) break;
+        const char* error = dlerror();
+        why += (why.empty() ? "" : "; ") + (error ? std::string(error) : candidate + ": not loaded");
     }
     if (!library) {
         host_.ShowMessage("Error: Can't Load ftd2xx.dll");
+        host_.ShowMessage("The driver library was not loaded: " +
+                          (why.empty() ? std::string("no path to try (KESTAL_D2XX is unset and this "
+                                                     "program's own path is unknown)")
+                                       : why));
         return;
     }
     struct Lookup {
@@ -87,16 +94,24 @@ Fn As(void (*entry)()) {
 
 CFTDI::Status CFTDI::Missing(Wrapper wrapper) {
     if (std::this_thread::get_id() == windowThread_)
-        host_.ShowMessage(NotValidMessages[wrapper]);
+        ShowNotValid(wrapper);
     else
         workerMessages_.fetch_or(1u << wrapper);
     return NotFound;
 }
 
+void CFTDI::ShowNotValid(Wrapper wrapper) {
+    const LinkClock::TimePoint now = clock_.Now();
+    std::optional<LinkClock::TimePoint>& shown = notValidShown_[wrapper];
+    if (shown && now - *shown < NotValidInterval) return;
+    shown = now;
+    host_.ShowMessage(NotValidMessages[wrapper]);
+}
+
 void CFTDI::ShowWorkerMessages() {
     const std::uint32_t pending = workerMessages_.exchange(0);
     for (unsigned w = 0; w < WrapperCount; ++w)
-        if (pending & (1u << w)) host_.ShowMessage(NotValidMessages[w]);
+        if (pending & (1u << w)) ShowNotValid(static_cast<Wrapper>(w));
 }
 
 CFTDI::Status CFTDI::OpenEx(const char* argument, std::uint32_t flags) {

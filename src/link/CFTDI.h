@@ -5,7 +5,9 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -65,6 +67,7 @@ class CFTDI {
 
     void Load(const std::vector<std::string>& libraryCandidates);
     Status Missing(Wrapper wrapper);
+    void ShowNotValid(Wrapper wrapper);  // window thread
 
     EntryPoint read_ = nullptr;
     EntryPoint write_ = nullptr;
@@ -80,6 +83,10 @@ class CFTDI {
 
     LinkPort& host_;
     LinkClock& clock_;
+    // An absent function is named at its first use, then at most once a minute: a missing
+    // library must not fill the journal twice a second for as long as the recorder runs.
+    static constexpr std::chrono::minutes NotValidInterval{1};
+    std::optional<LinkClock::TimePoint> notValidShown_[WrapperCount];
     const std::thread::id windowThread_ = std::this_thread::get_id();
     std::atomic<std::uint32_t> workerMessages_{0};  // one bit per Wrapper
 };

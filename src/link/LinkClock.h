@@ -8,8 +8,10 @@ namespace kestal {
 
 class LinkClock {
   public:
+    using TimePoint = std::chrono::steady_clock::time_point;
     virtual ~LinkClock() = default;
     virtual void Sleep(std::chrono::milliseconds duration) = 0;
+    virtual TimePoint Now() { return std::chrono::steady_clock::now(); }
 };
 
 // Real time.

@@ -401,10 +401,10 @@ int QtHost::TrackPanelMenu(int module, int x, int y, const PanelPopup& popup) {
     return chosen ? chosen->data().toInt() : 0;
 }
 
-std::optional<std::string> QtHost::ChooseSettingsFile(bool save) {
+std::optional<std::string> QtHost::ChooseSettingsFile(bool save, const std::string& folder) {
     if (closePending_) return std::nullopt;
     ModalScope scope(*this);
-    const auto dialog = NewSettingsFileDialog(window_.get(), save);
+    const auto dialog = NewSettingsFileDialog(window_.get(), save, QFile::decodeName(folder.c_str()));
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return std::nullopt;
     return QFile::encodeName(dialog->selectedFiles().front()).toStdString();
 }

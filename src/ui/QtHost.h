@@ -82,7 +82,7 @@ class QtHost final : public QObject, public HostPort {
     void HideSpectrumDialog() override;
     int TrackPanelMenu(int module, int x, int y, const PanelPopup& popup) override;
     CDlgSpectrum* SpectrumDialog() const;  // null until first shown
-    std::optional<std::string> ChooseSettingsFile(bool save) override;
+    std::optional<std::string> ChooseSettingsFile(bool save, const std::string& folder) override;
     void ShowLogWindow(int window) override;
     void RunDateWarningDialog(std::int32_t& noDateWarning) override;
     std::optional<std::string> ChooseReportFile() override;

@@ -9,6 +9,7 @@ namespace kestal {
 
 inline constexpr const char* SettingsFileFilter = "CFG files (*.cfg)";
 
-std::unique_ptr<QFileDialog> NewSettingsFileDialog(QWidget* parent, bool save);
+// Opened in `folder` (the data folder), not in the process's working folder.
+std::unique_ptr<QFileDialog> NewSettingsFileDialog(QWidget* parent, bool save, const QString& folder);
 
 }  // namespace kestal

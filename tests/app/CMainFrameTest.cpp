@@ -49,7 +49,8 @@ struct Frame : ::testing::Test {
 };
 
 TEST_F(Frame, ConstructionLoadsTheDriverAndAppliesTheFactorySettings) {
-    EXPECT_EQ(host.Messages(), std::vector<std::string>{"Error: Can't Load ftd2xx.dll"});
+    ASSERT_EQ(host.Messages().size(), 2u);  // the failure, and the paths tried
+    EXPECT_EQ(host.Messages()[0], "Error: Can't Load ftd2xx.dll");
     EXPECT_EQ(S().magic, SettingsMagic);
     EXPECT_EQ(S().modeFlags, ModeAdaptation);
     EXPECT_EQ(S().moduleCount, 2);
@@ -94,16 +95,17 @@ TEST_F(Frame, DetectingFreezesTheLevelsAndAdaptationClearsThem) {
 
 TEST_F(Frame, ClearingTheAdaptationAsksFirst) {
     frame->CreatePanels();
+    host.ClearMessages();  // the driver's load failure
     frame->OnCommand(ID_CLEAR_ADAPTATION);
     EXPECT_EQ(S().modeFlags, ModeAdaptation);
     host.questionAnswer = Answer::Yes;
     frame->OnCommand(ID_CLEAR_ADAPTATION);
     EXPECT_EQ(S().modeFlags, ModeClearAdaptation);
     const auto boxes = host.Boxes();
-    ASSERT_EQ(boxes.size(), 3u);
-    EXPECT_EQ(boxes[1].text, "This will erase all the data of the previous adaptation. Continue anyway?");
-    EXPECT_EQ(boxes[1].caption, "Warning");
-    EXPECT_EQ(boxes[1].icon, MessageIcon::Warning);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, "This will erase all the data of the previous adaptation. Continue anyway?");
+    EXPECT_EQ(boxes[0].caption, "Warning");
+    EXPECT_EQ(boxes[0].icon, MessageIcon::Warning);
 }
 
 TEST_F(Frame, InactiveModulesGoOfflineAndComeBackWithAScan) {
@@ -182,6 +184,7 @@ TEST_F(Frame, AFailedSaveIsReportedAndAKilledSaveLeavesNothingBehind) {
     host.ClearMessages();
     host.chosenFile = (dir / "no-such-folder" / "backup.cfg").string();
     frame->OnCommand(ID_SAVE_SETTINGS);
+    EXPECT_EQ(host.chooserFolder, dir.string());  // the data folder, not the working folder
     ASSERT_EQ(host.Boxes().size(), 1u);
     EXPECT_EQ(host.Boxes()[0].caption, "Error!");
     EXPECT_TRUE(host.Boxes()[0].text.starts_with("The settings could not be saved: "))

@@ -62,7 +62,10 @@ class TestHost : public RecordingLinkPort<QuietHost> {
         choice = *firstRunAnswer;
         return true;
     }
-    std::optional<std::string> ChooseSettingsFile(bool) override { return chosenFile; }
+    std::optional<std::string> ChooseSettingsFile(bool, const std::string& folder) override {
+        chooserFolder = folder;
+        return chosenFile;
+    }
     void SetPanelTitle(int module, const std::string& title) override { titles[module] = title; }
 
     // The panels' dialogs and menu: what they were shown, and what the operator answers.
@@ -92,6 +95,7 @@ class TestHost : public RecordingLinkPort<QuietHost> {
     std::optional<FirstRunChoice> firstRunAnswer;  // none: the dialog is cancelled
     std::optional<FirstRunChoice> firstRunShown;
     std::optional<std::string> chosenFile;        // the file dialogs' choice
+    std::string chooserFolder;                    // and the folder they opened in
     std::optional<Rect> windowRects[MaxModules];  // the panel windows' places
     struct Placement {
         Rect rect;

@@ -55,12 +55,17 @@ TEST(DriverLibraryCandidates, NamedLibraryOnlyElseBesideTheProgram) {
     EXPECT_TRUE(DriverLibraryCandidates(nullptr, "").empty());  // never a bare search
 }
 
-TEST(CFTDIWithoutLibrary, SaysSoOnceAndEveryWrapperReturnsOne) {
+TEST(CFTDIWithoutLibrary, SaysSoOnceWithEveryPathTriedAndEveryWrapperReturnsOne) {
     TestLinkPort host;
     CountingClock clock;
-    CFTDI link(host, {"/nonexistent/libkestal-d2xx.so"}, clock);
+    CFTDI link(host, {"/nonexistent/libkestal-d2xx.so", "/nonexistent/lib/kestal/libkestal-d2xx.so"}, clock);
     EXPECT_FALSE(link.Loaded());
-    EXPECT_EQ(host.Messages(), std::vector<std::string>{"Error: Can't Load ftd2xx.dll"});
+    ASSERT_EQ(host.Messages().size(), 2u);
+    EXPECT_EQ(host.Messages()[0], "Error: Can't Load ftd2xx.dll");
+    EXPECT_EQ(host.Messages()[1],
+              "The driver library was not loaded: /nonexistent/libkestal-d2xx.so: cannot open shared object "
+              "file: No such file or directory; /nonexistent/lib/kestal/libkestal-d2xx.so: cannot open shared "
+              "object file: No such file or directory");
     EXPECT_EQ(link.LinkState.load(), 0);
 
     host.ClearMessages();
@@ -129,7 +134,7 @@ TEST(CFTDIWithoutGetStatus, LookUpStopsAtTheMissingName) {
     EXPECT_EQ(link.Close(), 0u);
     const auto messages = host.Messages();
     EXPECT_EQ(messages.front(), "FT_Purge is not valid!");
-    EXPECT_EQ(std::count(messages.begin(), messages.end(), "FT_GetStatus is not valid!"), 3);
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), "FT_GetStatus is not valid!"), 1);  // once a minute
 }
 
 class CFTDIRead : public ::testing::Test {

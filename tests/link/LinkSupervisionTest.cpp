@@ -9,10 +9,12 @@
 #include "link/ModuleScan.h"
 #include "link/RecordingLinkPort.h"
 #include "link/TestPanels.h"
+#include "link/TestClocks.h"
 
 namespace kestal {
 namespace {
 
+using test::ManualClock;
 using test::TestLinkPort;
 
 constexpr unsigned DeviceNotFound = 2;
@@ -107,16 +109,21 @@ TEST_F(Supervision, AStationThatOpensButNeverAnswersShowsNoDialog) {
     EXPECT_EQ(Counts().openExCalls, 30u);
 }
 
-TEST_F(Supervision, TheLibraryMissingShowsBothMessagesOnEveryTick) {
+// Twice a second for as long as it runs would bury everything else in the journal.
+TEST_F(Supervision, TheLibraryMissingNamesBothFunctionsOnceAMinute) {
     TestLinkPort quietHost;
-    CFTDI missing(quietHost, {"/nonexistent/libkestal-d2xx.so"});
+    ManualClock clock;
+    CFTDI missing(quietHost, {"/nonexistent/libkestal-d2xx.so"}, clock);
     LinkSupervision s({missing, settings, quietHost, {}, {}});
     quietHost.ClearMessages();
-    for (int i = 0; i < 25; ++i) s.Tick();
-    const auto messages = quietHost.Messages();
-    ASSERT_EQ(messages.size(), 50u);
-    EXPECT_EQ(messages[0], "FT_Close is not valid!");
-    EXPECT_EQ(messages[1], "FT_OpenEx is not valid!");
+    const std::vector<std::string> both{"FT_Close is not valid!", "FT_OpenEx is not valid!"};
+    for (int i = 0; i < 120; ++i) {  // a tick every 500 ms, the last at 59.5 s
+        s.Tick();
+        clock.now += std::chrono::milliseconds(500);
+    }
+    EXPECT_EQ(quietHost.Messages(), both);
+    s.Tick();  // a minute after the first
+    EXPECT_EQ(quietHost.Messages().size(), 4u);
     EXPECT_EQ(quietHost.linkErrorDialogs.load(), 1);
 }
 

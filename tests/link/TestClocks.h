@@ -23,6 +23,14 @@ class CountingClock : public LinkClock {
     std::function<void(int)> onSleep;
 };
 
+// Time that passes only by its sleeps and by the test's own steps; for one thread.
+class ManualClock : public LinkClock {
+  public:
+    void Sleep(std::chrono::milliseconds duration) override { now += duration; }
+    TimePoint Now() override { return now; }
+    TimePoint now{};
+};
+
 // Sleeps duration / divisor of real time and records every duration asked for, so the
 // worker's long waits pass quickly while their order and length stay visible.
 class ScaledClock : public LinkClock {

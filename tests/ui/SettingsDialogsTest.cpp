@@ -252,8 +252,10 @@ class SettingsDialogsTest : public QObject {
     }
 
     void settingsFileDialogsFilterAndAskNoOverwriteQuestionOfTheirOwn() {
+        QTemporaryDir folder;
         for (bool save : {false, true}) {
-            const auto dialog = NewSettingsFileDialog(nullptr, save);
+            const auto dialog = NewSettingsFileDialog(nullptr, save, folder.path());
+            QCOMPARE(dialog->directory().absolutePath(), QDir(folder.path()).absolutePath());
             QCOMPARE(dialog->nameFilters(), QStringList{"CFG files (*.cfg)"});
             QCOMPARE(dialog->acceptMode(), save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
             QVERIFY(dialog->testOption(QFileDialog::DontConfirmOverwrite));
