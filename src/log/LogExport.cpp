@@ -39,6 +39,13 @@ std::string JsonNumberCell(const LogCell& cell) {
     return cell.text;
 }
 
+constexpr int TimeColumn = 2, DurationColumn = 3;
+
+// 0 is an open event, 1 one closed without a measured length.
+bool MeasuredDuration(const EventRecord& r) {
+    return r.duration != 0 && r.duration != 1;
+}
+
 // Characters, not bytes, of a UTF-8 text: the width the table aligns by.
 std::size_t Width(std::string_view text) {
     return static_cast<std::size_t>(std::count_if(
@@ -61,13 +68,19 @@ std::string CsvField(std::string_view text) {
 
 std::string LogCsvHeader() {
     std::string out;
-    for (int c = 0; c < LogColumnCount; ++c) out += (c ? "," : "") + CsvField(LogColumnTitles[c]);
+    for (int c = 0; c < LogColumnCount; ++c) {
+        out += (c ? "," : "") + CsvField(LogColumnTitles[c]);
+        if (c == DurationColumn) out += ",Duration(s)";
+    }
     return out + "\r\n";
 }
 
-std::string LogCsvLine(const LogRow& row) {
+std::string LogCsvLine(const EventRecord& r, const LogRow& row) {
     std::string out;
-    for (int c = 0; c < LogColumnCount; ++c) out += (c ? "," : "") + CsvField(row[c].text);
+    for (int c = 0; c < LogColumnCount; ++c) {
+        out += (c ? "," : "") + CsvField(c == TimeColumn ? IsoLocalTime(r.startTime) : row[c].text);
+        if (c == DurationColumn) out += "," + (MeasuredDuration(r) ? std::to_string(r.duration) : "");
+    }
     return out + "\r\n";
 }
 
@@ -99,7 +112,7 @@ std::string LogJsonLine(const EventRecord& r, const LogRow& row, std::string_vie
                     : "null");
     const std::string start = IsoLocalTime(r.startTime);
     add("start", start.empty() ? "null" : JsonString(start));
-    const bool measured = r.duration != 0 && r.duration != 1;
+    const bool measured = MeasuredDuration(r);
     std::int64_t endTime = 0;
     if (measured && !start.empty() && !__builtin_add_overflow(r.startTime, r.duration, &endTime)) {
         const std::string end = IsoLocalTime(endTime);

@@ -16,9 +16,12 @@ namespace kestal {
 // One CSV field: quoted (quotes doubled) when it holds a comma, a quote, a line break or blanks
 // at either end.
 std::string CsvField(std::string_view text);
-// The twelve column titles, and one row's cell texts; each line ends in CR LF.
+// The list's column titles with "Duration(s)" after "Duration", and record r's row; each line
+// ends in CR LF. The cells are the list's texts except that a spreadsheet gets what it can
+// compute with: the time as IsoLocalTime (with the year), and beside the duration's text the
+// measured length in whole seconds (empty for an open event and one closed unmeasured).
 std::string LogCsvHeader();
-std::string LogCsvLine(const LogRow& row);
+std::string LogCsvLine(const EventRecord& r, const LogRow& row);
 
 // Local time with its offset, "2023-11-14T23:13:20+01:00"; empty when the time has no calendar
 // date (a damaged record).

@@ -41,6 +41,12 @@ std::int64_t LogFile::RecordCount() const {
     return static_cast<std::int64_t>(st.st_size) / RecordBytes;
 }
 
+LogFile::Identity LogFile::FileIdentity() const {
+    struct stat st {};
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0) return {};
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
 std::int64_t LogFile::Read(std::int64_t first, EventRecord* records, std::int64_t count) const {
     if (fd_ < 0 || first < 0 || count < 0) return -1;
     auto* p = reinterpret_cast<char*>(records);

@@ -19,6 +19,12 @@ class LogFile {
     LogFile& operator=(const LogFile&) = delete;
 
     bool IsOpen() const { return fd_ >= 0; }
+    // The file's device and inode: a log deleted and made again at its name has others.
+    struct Identity {
+        std::uint64_t device = 0, inode = 0;
+        bool operator==(const Identity&) const = default;
+    };
+    Identity FileIdentity() const;
     // Whole records in the file; a trailing partial record is not counted. -1 on failure.
     std::int64_t RecordCount() const;
     // Reads up to count records from position first; returns the number read, -1 on failure.

@@ -9,14 +9,12 @@
 #include <vector>
 
 #include "log/EventRecord.h"
+#include "log/LogFile.h"
+#include "log/LogPeriod.h"
 #include "log/StartTimeIndex.h"
 #include "settings/SettingsBlock.h"
 
 namespace kestal {
-
-// Whether a log window's query over [from, to] would take r on its own: the period bounds
-// (later than from, not later than to) and the record's conditions. Everything with the full list.
-bool MatchesLogFilter(const EventRecord& r, const LogFilter& f, std::int64_t from, std::int64_t to);
 
 struct LogChange {
     bool closed = false;  // its length was written; otherwise a new record
@@ -28,22 +26,30 @@ class LogFollower {
   public:
     using Condition = std::function<bool(const EventRecord&)>;
 
-    LogFollower(std::string path, Condition matches);
+    // The records a log window's query over [from, to] with this filter would take (its period
+    // rule and its conditions), and of those the ones that pass also, if given.
+    LogFollower(std::string path, const LogFilter& filter, std::int64_t from, std::int64_t to,
+                Condition also = {});
 
     // Reads the whole file once: the index (if given) covers it afterwards, the open records
     // that match are watched, and polls report only what comes later. Returns the records read.
     std::int64_t Start(StartTimeIndex* index = nullptr);
-    // The changes since the last poll, in file order, closes first. A file shorter than seen was
-    // deleted or replaced: it is followed from its first record again.
+    // The changes since the last poll, in file order, closes first. A file shorter than seen, or
+    // another file at the path, was deleted or replaced: it is followed from its first record
+    // again. A missing file is waited for.
     std::vector<LogChange> Poll();
 
     std::size_t Watched() const { return open_.size(); }
 
   private:
+    void Restart();
     void Take(const EventRecord& r, std::int64_t position, std::vector<LogChange>* changes);
 
     std::string path_;
-    Condition matches_;
+    LogFilter filter_;
+    Condition also_;
+    LogPeriodScan period_;
+    LogFile::Identity identity_{};
     std::int64_t seen_ = 0;
     std::vector<std::int64_t> open_;  // positions of matching records seen with duration 0
     std::vector<EventRecord> chunk_;

@@ -9,15 +9,19 @@ namespace kestal {
 
 LogQuery::LogQuery(std::string path, const LogFilter& filter, std::int64_t from, std::int64_t to,
                    std::int64_t visibleRecords, StartTimeIndex* index)
-    : path_(std::move(path)), filter_(filter), from_(from), to_(to), end_(visibleRecords), index_(index) {}
+    : path_(std::move(path)),
+      filter_(filter),
+      from_(from),
+      end_(visibleRecords),
+      index_(index),
+      period_(filter, from, to) {}
 
 bool LogQuery::Start(std::int64_t fileRecords) {
     started_ = true;
     end_ = std::min(end_, fileRecords);
     // A file shorter than the index was replaced or cut behind our back: the index starts again.
     if (index_ && index_->Count() > fileRecords) index_->Reset();
-    seekingFrom_ = filter_.useConditions && filter_.fromOn;
-    if (!seekingFrom_ || !index_) return true;
+    if (!(filter_.useConditions && filter_.fromOn) || !index_) return true;
     const std::int64_t block = index_->BlockOfFirstLater(from_);
     // No indexed record is later: the search goes on behind the index, if the file is longer.
     position_ = block < 0 ? index_->Count() : block;
@@ -25,17 +29,18 @@ bool LogQuery::Start(std::int64_t fileRecords) {
 }
 
 bool LogQuery::Take(const EventRecord& r) {
-    if (seekingFrom_) {
-        if (r.startTime <= from_) return true;
-        seekingFrom_ = false;
+    switch (period_.Next(r)) {
+        case LogPeriodScan::Place::Before:
+            return true;
+        case LogPeriodScan::Place::Past:
+            return false;
+        case LogPeriodScan::Place::Inside:
+            break;
     }
-    if (filter_.useConditions) {
-        if (filter_.toOn && r.startTime > to_) return false;
-        if (!PassesRecordConditions(r, filter_)) return true;
-    }
+    if (filter_.useConditions && !PassesRecordConditions(r, filter_)) return true;
     if (extra_ && !extra_(r)) return true;
     found_.push_back(r);
-    truncated_ = static_cast<int>(found_.size()) == MaxListedRecords;
+    truncated_ = static_cast<std::int64_t>(found_.size()) >= limit_;
     return !truncated_;
 }
 
@@ -45,7 +50,7 @@ bool LogQuery::Step(std::int64_t budget) {
     if (!file.IsOpen()) return done_ = true;
     if (!started_) {
         if (!Start(file.RecordCount())) return done_ = true;
-        found_.reserve(MaxListedRecords);
+        found_.reserve(static_cast<std::size_t>(std::min<std::int64_t>(limit_, MaxListedRecords)));
         chunk_.resize(ChunkRecords);
     }
     for (std::int64_t spent = 0; spent < budget && position_ < end_;) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "log/EventRecord.h"
+#include "log/LogPeriod.h"
 #include "log/StartTimeIndex.h"
 #include "settings/SettingsBlock.h"
 
@@ -30,6 +31,9 @@ class LogQuery {
     // A condition beyond the window's filter (a tool's own), checked after it; set before the
     // first Step.
     void AlsoRequire(std::function<bool(const EventRecord&)> condition) { extra_ = std::move(condition); }
+    // The most records taken: a log window's MaxListedRecords unless set otherwise before the
+    // first Step.
+    void SetLimit(std::int64_t limit) { limit_ = limit; }
 
     // Reads at most budget records; true once the query is complete.
     bool Step(std::int64_t budget = SliceRecords);
@@ -40,7 +44,7 @@ class LogQuery {
     bool Done() const { return done_; }
 
     std::span<const EventRecord> Records() const { return found_; }
-    // The 4000-record limit was reached (the operator is warned).
+    // The limit was reached (a window warns the operator).
     bool Truncated() const { return truncated_; }
     // Records read from the file so far (the index spares most of them).
     std::int64_t RecordsRead() const { return read_; }
@@ -54,14 +58,15 @@ class LogQuery {
 
     std::string path_;
     LogFilter filter_;
-    std::int64_t from_, to_;
+    std::int64_t from_;
     std::int64_t end_;
     StartTimeIndex* index_;
     std::function<bool(const EventRecord&)> extra_;
+    std::int64_t limit_ = MaxListedRecords;
+    LogPeriodScan period_;
 
     bool started_ = false;
     bool done_ = false;
-    bool seekingFrom_ = false;
     bool truncated_ = false;
     std::int64_t position_ = 0;
     std::int64_t read_ = 0;

@@ -165,10 +165,14 @@ std::vector<int> SortLogRecords(std::span<const EventRecord> records, int column
     std::vector<double> keys(records.size());
     for (std::size_t i = 0; i < records.size(); ++i)
         SortKey(records[i], static_cast<int>(i), column, keys[i]);
-    if (descending)
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return keys[a] > keys[b]; });
-    else
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return keys[a] < keys[b]; });
+    // A damaged record's NaN compares with nothing: such keys go last in either direction, so
+    // that the comparison stays an ordering the sort can rely on.
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const double x = keys[a], y = keys[b];
+        if (std::isnan(x)) return false;
+        if (std::isnan(y)) return true;
+        return descending ? x > y : x < y;
+    });
     return order;
 }
 

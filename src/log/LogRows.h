@@ -45,7 +45,7 @@ LogRow BuildLogRow(const EventRecord& r, int k, const SettingsBlock& settings);
 std::vector<LogRow> LogListRows(std::span<const EventRecord> records, const SettingsBlock& settings);
 
 // Positions 0 .. records.size() - 1 in the order of the sort column, stable in both directions;
-// a column without a key leaves the file order.
+// a column without a key leaves the file order, and a key that is no number (NaN) goes last.
 std::vector<int> SortLogRecords(std::span<const EventRecord> records, int column, bool descending);
 
 // The header title of a column: "^ " or "v " before the sort column's title.

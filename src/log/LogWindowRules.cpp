@@ -13,10 +13,13 @@ void Select(std::int32_t (&selected)[MaxModules], long first, long last) {
 // Beyond every module: as a single number or a range's start it selects nothing.
 constexpr long NoModule = 1'000'000;
 
-// A token of digits as a module number; an empty one selects nothing.
+// A token of digits as a module number, leading zeros and all; an empty one selects nothing.
 long TokenNumber(const std::string& token) {
-    if (token.empty() || token.size() > 6) return NoModule;
-    return std::stol(token);
+    const std::size_t first = token.find_first_not_of('0');
+    if (token.empty()) return NoModule;
+    if (first == std::string::npos) return 0;
+    if (token.size() - first > 6) return NoModule;
+    return std::stol(token.substr(first));
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // The list as CSV fields and ISO times, and a log followed as it grows.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <limits>
 
 #include "log/LogExport.h"
 #include "log/LogFixture.h"
 #include "log/LogFollow.h"
+#include "log/LogQuery.h"
 #include "log/TimeZone.h"
 
 namespace kestal::testing {
@@ -25,8 +27,8 @@ TEST(LogExport, CsvFieldsAreQuotedWhereRfc4180NeedsItOrBlanksWouldBeLost) {
     };
     for (const auto& c : cases) EXPECT_EQ(CsvField(c.text), c.field) << c.text;
     EXPECT_EQ(LogCsvHeader(),
-              "N,Module,Time,Duration,Frequency SA(MHz),Width(MHz),Level SA(dB),Level zero(dB),Level DC(dB),"
-              "Level AC(dB),Type of signal,Comment\r\n");
+              "N,Module,Time,Duration,Duration(s),Frequency SA(MHz),Width(MHz),Level SA(dB),Level zero(dB),"
+              "Level DC(dB),Level AC(dB),Type of signal,Comment\r\n");
 }
 
 TEST(LogExport, IsoTimesCarryTheLocalOffsetAndADamagedTimeGivesNone) {
@@ -46,8 +48,7 @@ class LogFollowTest : public LogFixture {
     LogFollower Follower() {
         filter.useConditions = filter.fromOn = filter.selectedModulesOn = 1;
         filter.moduleSelected[0] = 1;
-        return LogFollower(
-            LogPath(), [this](const EventRecord& r) { return MatchesLogFilter(r, filter, now - 1000, 0); });
+        return LogFollower(LogPath(), filter, now - 1000, 0);
     }
     EventRecord Closed(int module, std::int64_t start) {
         EventRecord r = MakeRecord(module, start);
@@ -99,6 +100,18 @@ TEST_F(LogFollowTest, ATornRecordWaitsUntilWholeAndADeletedLogIsFollowedAnew) {
     ASSERT_EQ(changes.size(), 1u);
     EXPECT_EQ(changes[0].position, 0);
     EXPECT_EQ(changes[0].record.startTime, now - 1);
+
+    // Replaced by a longer log (moved over it): another file at the name, followed from its start.
+    WriteAll(dir.File("copy.dat"), {first, second, Closed(0, now - 2)});
+    std::filesystem::rename(dir.File("copy.dat"), LogPath());
+    std::vector<std::int64_t> positions;
+    for (const LogChange& change : follower.Poll()) positions.push_back(change.position);
+    EXPECT_EQ(positions, (std::vector<std::int64_t>{0, 1, 2}));
+
+    std::filesystem::remove(LogPath());
+    EXPECT_TRUE(follower.Poll().empty());  // a missing log is waited for
+    WriteAll(LogPath(), {Closed(0, now - 3)});
+    EXPECT_EQ(follower.Poll().size(), 1u);
 }
 
 // kestal-log --follow and a log window's list take the same records at the period's bounds:
@@ -115,8 +128,7 @@ TEST_F(LogFollowTest, FollowingAndTheListAgreeAtThePeriodsBounds) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.start);
         WriteAll(LogPath(), {});
-        LogFollower follower(LogPath(),
-                             [&](const EventRecord& r) { return MatchesLogFilter(r, filter, from, to); });
+        LogFollower follower(LogPath(), filter, from, to);
         follower.Start();
         WriteAll(LogPath(), {Closed(0, c.start)});
         EXPECT_EQ(follower.Poll().size(), c.taken ? 1u : 0u) << "followed";
@@ -127,6 +139,53 @@ TEST_F(LogFollowTest, FollowingAndTheListAgreeAtThePeriodsBounds) {
         const LogQueryResult result = listing.ReadEventLog(
             std::span<EventRecord, EventLog::MaxListedRecords>(out.data(), out.size()), from, to, 0);
         EXPECT_EQ(result.copied, c.taken ? 1 : 0) << "listed";
+    }
+}
+
+// A period is a stretch of the file, not of start times: a follower started before records were
+// appended and a re-run of the query afterwards take the same of them, clock set-backs included.
+TEST_F(LogFollowTest, FollowingTakesWhatARerunOfTheQueryLists) {
+    constexpr std::int64_t from = 1000, to = 2000;
+    const struct {
+        const char* what;
+        bool toOn;
+        std::vector<std::int64_t> before, appended;  // start times, in file order
+        std::vector<std::int64_t> taken;             // positions of the appended ones taken
+    } cases[] = {
+        {"a set-back after the period began", false, {900, 1500}, {800, 1600}, {2, 3}},
+        {"the period begins among the appended", false, {900}, {950, 1100, 700}, {2, 3}},
+        {"nothing later than From yet", false, {900}, {1000, 999}, {}},
+        {"a record later than To ends the period", true, {1500}, {1800, 2100, 1900}, {1}},
+        {"the period ended before following began", true, {1500, 2500}, {1600}, {}},
+        {"a set-back within To", true, {900, 1500}, {500, 2000}, {2, 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        filter = {};
+        filter.useConditions = filter.fromOn = 1;
+        filter.toOn = c.toOn;
+        std::vector<EventRecord> records;
+        for (std::int64_t start : c.before) records.push_back(Closed(0, start));
+        WriteAll(LogPath(), records);
+        LogFollower follower(LogPath(), filter, from, to);
+        follower.Start();
+        for (std::int64_t start : c.appended) records.push_back(Closed(0, start));
+        for (std::size_t p = 0; p < records.size(); ++p) records[p].levelDc = static_cast<std::uint8_t>(p);
+        WriteAll(LogPath(), records);
+
+        std::vector<std::int64_t> followed;
+        for (const LogChange& change : follower.Poll()) followed.push_back(change.position);
+        EXPECT_EQ(followed, c.taken) << "followed";
+
+        StartTimeIndex index;
+        for (StartTimeIndex* seek : {static_cast<StartTimeIndex*>(nullptr), &index}) {
+            LogQuery rerun(LogPath(), filter, from, to, INT64_MAX, seek);
+            rerun.Run();
+            std::vector<std::int64_t> listed;
+            for (const EventRecord& r : rerun.Records())
+                if (r.levelDc >= c.before.size()) listed.push_back(r.levelDc);
+            EXPECT_EQ(listed, c.taken) << (seek ? "listed through the index" : "listed");
+        }
     }
 }
 

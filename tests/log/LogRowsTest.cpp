@@ -2,8 +2,10 @@
 // the report's bytes, names and escaping.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "log/LogFixture.h"
 #include "log/LogReport.h"
@@ -123,6 +125,37 @@ TEST_F(LogRowsTest, TheSortIsStableInBothDirectionsAndSomeColumnsDoNotSort) {
         EXPECT_EQ(SortLogRecords(records, column, true), (std::vector<int>{0, 1, 2, 3, 4, 5}));
 }
 
+TEST_F(LogRowsTest, DamagedFrequenciesThatAreNoNumberSortLastInBothDirections) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::vector<EventRecord> records;
+    for (double mhz : {nan, 500.0, -nan, 0.0, 100.0, nan, 500.0}) records.push_back(ScannerAt(mhz));
+    records[3] = Dc(1, 1);  // no scanning-receiver alarm: 0 MHz
+    EXPECT_EQ(SortLogRecords(records, 4, false), (std::vector<int>{3, 4, 1, 6, 0, 2, 5}));
+    EXPECT_EQ(SortLogRecords(records, 4, true), (std::vector<int>{1, 6, 4, 3, 0, 2, 5}));
+
+    // Enough records for the merging sort, every third one damaged.
+    records.clear();
+    for (int i = 0; i < 300; ++i) records.push_back(ScannerAt(i % 3 == 0 ? nan : (i * 37) % 101 + 70.0));
+    for (bool descending : {false, true}) {
+        const std::vector<int> order = SortLogRecords(records, 4, descending);
+        ASSERT_EQ(order.size(), records.size());
+        const std::size_t numbers = 200;
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            const double mhz = records[order[k]].frequencyMHz;
+            ASSERT_EQ(std::isnan(mhz), k >= numbers) << k;
+            if (k >= numbers) {
+                EXPECT_EQ(order[k], static_cast<int>((k - numbers) * 3)) << "file order";
+            } else if (k > 0) {
+                const double before = records[order[k - 1]].frequencyMHz;
+                EXPECT_TRUE(descending ? before >= mhz : before <= mhz) << k;
+                if (before == mhz) {
+                    EXPECT_LT(order[k - 1], order[k]) << "stable";
+                }
+            }
+        }
+    }
+}
+
 TEST(LogColumns, ClicksFlipOrMoveTheSortAndMarkTheTitle) {
     SettingsBlock s{};
     s.logSortColumn = 2;
@@ -158,6 +191,10 @@ TEST(ModuleList, ParsesTheSyntaxAndFormatsRuns) {
         {"-5", true, {}},
         {"1 ,2", false, {}},  // the space comes before the "," selects 1
         {"99999999999", true, {}},
+        {"1-0000005", true, {1, 2, 3, 4, 5}},  // leading zeros are read, however many
+        {"0000031-0000000032", true, {31, 32}},
+        {"00000000", true, {}},
+        {"31-99999999999", true, {31, 32}},
     };
     for (const auto& c : cases) {
         std::int32_t selected[MaxModules];

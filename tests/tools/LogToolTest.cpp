@@ -1,5 +1,6 @@
 // kestal-log: its command line, the CSV and JSON of a fixture log, the filters of a log window and
 // its own, a damaged log, and the program itself.
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -39,6 +40,17 @@ TEST(LogToolOptions, CommandLinesAreReadOrRefusedWithAReason) {
         {{"--kind", "dc,loud"}, "not an alarm kind: loud"},
         {{"--verbose"}, "unknown option --verbose"},
         {{"a.dat", "b.dat"}, "one log file only"},
+        {{"--from", "2026-02-30 10:00"}, "not a moment"},
+        {{"--modules", "1-0000005,32"}, ""},
+        {{"--modules", "0"}, "not a module list: 0"},
+        {{"--modules", "33"}, "not a module list"},
+        {{"--modules", "1-40"}, "not a module list"},
+        {{"--modules", "5-3"}, "not a module list"},
+        {{"--modules", "1,,2"}, "not a module list"},
+        {{"--modules", ""}, "not a module list"},
+        {{"--all"}, "--all is for the report"},
+        {{"--html", "r.html", "--all"}, ""},
+        {{"--version"}, ""},
     };
     for (const auto& c : cases) {
         const auto parsed = logtool::ParseOptions(c.args);
@@ -67,6 +79,11 @@ TEST(LogToolOptions, MomentsInEveryOfferedFormAreLocalTimes) {
         {"2023-11-15", 1'700'002'800},  // 23:00 UTC
         {"@1700000000", 1'700'000'000},
         {"2023-13-01", std::nullopt},
+        {"2024-02-29", 1'709'161'200},  // a leap day
+        {"2023-02-29", std::nullopt},
+        {"2026-02-30 10:00", std::nullopt},
+        {"2026-04-31 00:00", std::nullopt},
+        {"2026-04-30 24:00", std::nullopt},
         {"2023-11-14 23:13 and more", std::nullopt},
         {"@17x", std::nullopt},
     };
@@ -78,15 +95,17 @@ TEST_F(LogToolTest, TheCsvOfAFixtureLogHoldsTheListsRows) {
     o.output = Output::Csv;
     o.settingsPath = SettingsPath();
     ASSERT_EQ(Run(o), logtool::Done) << err.str();
-    EXPECT_EQ(Lines(out.str(), "\r\n"),
-              (std::vector<std::string>{
-                  "N,Module,Time,Duration,Frequency SA(MHz),Width(MHz),Level SA(dB),Level zero(dB),"
-                  "Level DC(dB),Level AC(dB),Type of signal,Comment",
-                  "1,\"1 Gate, \"\"east\"\"\",14-11 22:03:20,00:00:40,,,,,25.0,0.0,,\">20.0dB  \"",
-                  "2,3 Пост,14-11 22:08:20,ACTIVE,948,3.0,25.0,10.0,0.0,0.0,GSM,\" GSM900 base\"",
-                  "3,2 module,14-11 22:10:00,CLOSED,,,,,,,,NO CONNECT",
-                  "4,4 module,14-11 22:11:40,01:01:01,,,,,25.0,15.0,,>20.0dB  >10.0dB",
-              }));
+    EXPECT_EQ(
+        Lines(out.str(), "\r\n"),
+        (std::vector<std::string>{
+            "N,Module,Time,Duration,Duration(s),Frequency SA(MHz),Width(MHz),Level SA(dB),"
+            "Level zero(dB),Level DC(dB),Level AC(dB),Type of signal,Comment",
+            "1,\"1 Gate, \"\"east\"\"\",2023-11-14T22:03:20+00:00,00:00:40,40,,,,,25.0,0.0,,\">20.0dB  \"",
+            "2,3 Пост,2023-11-14T22:08:20+00:00,ACTIVE,,948,3.0,25.0,10.0,0.0,0.0,GSM,\" GSM900 base\"",
+            "3,2 module,2023-11-14T22:10:00+00:00,CLOSED,,,,,,,,,NO CONNECT",
+            // a day and more: the list's text drops the day, the seconds do not
+            "4,4 module,2023-11-14T22:11:40+00:00,01:01:01,90061,,,,,25.0,15.0,,>20.0dB  >10.0dB",
+        }));
     EXPECT_EQ(err.str(), "");
 
     settings.logSortColumn = 1;  // by module, descending: the stored sort of the settings
@@ -147,8 +166,8 @@ TEST_F(LogToolTest, TheWindowsFiltersAndTheToolsOwnSelectTheRecords) {
         ASSERT_EQ(Run(parsed.options), logtool::Done) << c.what << err.str();
         std::vector<std::string> times;
         for (const auto& line : Lines(out.str(), "\r\n"))
-            if (const auto at = line.find("14-11 "); at != std::string::npos)
-                times.push_back(line.substr(at + 6, 8));
+            if (const auto at = line.find("2023-11-14T"); at != std::string::npos)
+                times.push_back(line.substr(at + 11, 8));
         EXPECT_EQ(times, c.times) << c.what;
     }
 }
@@ -209,15 +228,35 @@ TEST_F(LogToolTest, MissingFilesAndAWrongModuleListAreToldAndNothingIsWritten) {
     EXPECT_EQ(out.str(), "");
 }
 
-TEST_F(LogToolTest, MoreThanTheWindowsLimitListsTheFirstFourThousandWithItsWarning) {
+// The window's limit is the report's alone: exports and the table hold every event, and the
+// report cut to 4000 says so unless --all asks for them all.
+TEST_F(LogToolTest, OnlyTheReportKeepsTheWindowsLimit) {
     std::vector<EventRecord> records;
     for (int i = 0; i < 4100; ++i) records.push_back(MakeRecord(i % 32, now - 5000 + i));
     WriteAll(LogPath(), records);
-    Options o;
-    o.output = Output::Csv;
-    ASSERT_EQ(Run(o), logtool::Done);
-    EXPECT_EQ(Lines(out.str(), "\r\n").size(), 4001u);
+    const auto count = [](const std::string& text, const std::string& what) {
+        std::size_t n = 0;
+        for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    };
+    for (Output output : {Output::Csv, Output::Json, Output::Table}) {
+        Options o;
+        o.output = output;
+        ASSERT_EQ(Run(o), logtool::Done);
+        EXPECT_EQ(count(out.str(), "\n"), output == Output::Json ? 4100u : 4101u);
+        EXPECT_EQ(err.str(), "");
+    }
+    Options report;
+    report.output = Output::Html;
+    report.htmlPath = "-";
+    ASSERT_EQ(Run(report), logtool::Done);
+    EXPECT_EQ(count(out.str(), "<TR><TD align=middle>"), 4000u + 1);  // and the header row
     EXPECT_NE(err.str().find("Only the first 4000 entries"), std::string::npos);
+    EXPECT_NE(err.str().find("--all"), std::string::npos);
+    report.all = true;
+    ASSERT_EQ(Run(report), logtool::Done);
+    EXPECT_EQ(count(out.str(), "<TR><TD align=middle>"), 4100u + 1);
+    EXPECT_EQ(err.str(), "");
 }
 
 TEST_F(LogToolTest, FollowPrintsNewAndClosedEventsAsTheyReachTheFile) {
@@ -248,6 +287,41 @@ TEST_F(LogToolTest, FollowPrintsNewAndClosedEventsAsTheyReachTheFile) {
     EXPECT_EQ(lines[2].rfind("{\"event\":\"opened\",\"n\":3,\"module\":3", 0), 0u) << lines[2];
 }
 
+// A FIFO or a folder at the log's name is refused at once, also when following; only a log not
+// made yet is waited for.
+TEST_F(LogToolTest, ALogThatIsNoRegularFileIsRefusedAndAMissingOneFollowedIsWaitedFor) {
+    const std::string fifo = dir.File("fifo.dat");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, dir.File("")}) {
+        for (bool follow : {false, true}) {
+            Options o;
+            o.logPath = path;
+            o.follow = follow;
+            EXPECT_EQ(Run(o), logtool::FileError) << path;
+            EXPECT_EQ(err.str(), "kestal-log: " + path + " is not a regular file\n");
+            EXPECT_EQ(out.str(), "");
+        }
+    }
+
+    Options o;
+    o.output = Output::Json;
+    o.follow = true;
+    o.logPath = dir.File("later.dat");
+    int polls = 0;
+    out.str({});
+    err.str({});
+    logtool::RunContext context{out, err, now};
+    context.keepFollowing = [&] { return polls < 3; };
+    context.waitForPoll = [&] {
+        if (++polls == 2) WriteAll(o.logPath, FixtureEvents(now));  // the console's first event
+    };
+    ASSERT_EQ(logtool::Run(o, context), logtool::Done);
+    EXPECT_EQ(err.str(), "kestal-log: " + o.logPath + " does not exist yet; waiting for it\n");
+    const auto lines = Lines(out.str());
+    ASSERT_EQ(lines.size(), 4u);
+    for (const auto& line : lines) EXPECT_EQ(line.rfind("{\"event\":\"opened\"", 0), 0u) << line;
+}
+
 // The program itself: its help, its refusal of a wrong command line, and the engine's CSV.
 std::pair<int, std::string> RunProgram(const std::string& arguments) {
     std::string output;
@@ -263,9 +337,15 @@ TEST_F(LogToolTest, TheProgramIsTheEngineBehindItsCommandLine) {
     const auto help = RunProgram("--help");
     EXPECT_EQ(help.first, 0);
     EXPECT_EQ(help.second, logtool::UsageText());
+    const auto version = RunProgram("--version");
+    EXPECT_EQ(version.first, 0);
+    EXPECT_EQ(version.second, logtool::VersionText());
+    EXPECT_EQ(version.second.rfind("kestal-log ", 0), 0u);
     const auto wrong = RunProgram("--csv --json");
     EXPECT_EQ(wrong.first, logtool::UsageError);
-    EXPECT_EQ(wrong.second.rfind("kestal-log: --csv, --json and --html exclude each other\n", 0), 0u);
+    EXPECT_EQ(wrong.second,
+              "kestal-log: --csv, --json and --html exclude each other\n"
+              "Try 'kestal-log --help' for more information.\n");
 
     Options o;
     o.output = Output::Csv;

@@ -20,6 +20,7 @@
 #include "settings/ConfigFile.h"
 #include "settings/FactorySettings.h"
 #include "settings/FieldReader.h"
+#include "settings/RegularFile.h"
 
 namespace kestal::logtool {
 
@@ -53,7 +54,7 @@ bool SetTypes(LogFilter& f, const std::string& list) {
 void WriteChange(const Options& o, std::ostream& out, const EventRecord& r, const LogRow& row, bool closed) {
     switch (o.output) {
         case Output::Csv:
-            out << LogCsvLine(row);
+            out << LogCsvLine(r, row);
             break;
         case Output::Json:
             out << LogJsonLine(r, row, closed ? "closed" : "opened");
@@ -73,6 +74,25 @@ bool WriteReport(const std::string& path, const std::string& text, std::ostream&
     file << text;
     file.flush();
     return static_cast<bool>(file);
+}
+
+// The log is opened as the console opens it, so that a FIFO or a device at its name is refused
+// rather than waited on for good. A log not made yet is waited for when following.
+bool CheckLog(const Options& o, std::ostream& err) {
+    const int fd = OpenRegularFile(o.logPath, O_RDONLY);
+    if (fd >= 0) {
+        ::close(fd);
+        return true;
+    }
+    if (errno == ENOENT && o.follow) {
+        err << "kestal-log: " << o.logPath << " does not exist yet; waiting for it\n";
+        return true;
+    }
+    if (errno == EINVAL)
+        err << "kestal-log: " << o.logPath << " is not a regular file\n";
+    else
+        err << "kestal-log: cannot open " << o.logPath << ": " << std::strerror(errno) << "\n";
+    return false;
 }
 
 }  // namespace
@@ -127,6 +147,10 @@ int Run(const Options& o, RunContext& context) {
         out << UsageText();
         return Done;
     }
+    if (o.version) {
+        out << VersionText();
+        return Done;
+    }
     const WindowQuery q = BuildWindowQuery(o, context.now);
     if (!q.error.empty()) {
         err << "kestal-log: " << q.error << "\n";
@@ -138,27 +162,24 @@ int Run(const Options& o, RunContext& context) {
         err << "kestal-log: " << *o.settingsPath << " is no settings file that can be read\n";
         return FileError;
     }
-    if (const int fd = ::open(o.logPath.c_str(), O_RDONLY | O_CLOEXEC); fd < 0) {
-        err << "kestal-log: cannot open " << o.logPath << ": " << std::strerror(errno) << "\n";
-        return FileError;
-    } else {
-        ::close(fd);
-    }
+    if (!CheckLog(o, err)) return FileError;
 
     // A new process knows no index: one pass over the start times builds it (as the console's
     // start-up count does), and with --follow finds the open events to watch.
-    const auto matches = [&q](const EventRecord& r) {
-        return MatchesLogFilter(r, q.filter, q.from, q.to) && q.Extra(r);
-    };
-    LogFollower follower(o.logPath, matches);
+    LogFollower follower(o.logPath, q.filter, q.from, q.to,
+                         [&q](const EventRecord& r) { return q.Extra(r); });
     StartTimeIndex index;
     const bool useIndex = q.filter.useConditions && q.filter.fromOn;
     if (o.follow || useIndex) follower.Start(&index);
     LogQuery query(o.logPath, q.filter, q.from, q.to, std::numeric_limits<std::int64_t>::max(),
                    useIndex ? &index : nullptr);
     query.AlsoRequire([&q](const EventRecord& r) { return q.Extra(r); });
+    // Only the report is the window's, with its limit; the exports and the table hold every record.
+    const bool windowLimit = o.output == Output::Html && !o.all;
+    if (!windowLimit) query.SetLimit(std::numeric_limits<std::int64_t>::max());
     query.Run();
-    if (query.Truncated()) err << "kestal-log: " << TooManyRecordsWarning << "\n";
+    if (windowLimit && query.Truncated())
+        err << "kestal-log: " << TooManyRecordsWarning << " (--all writes them all)\n";
     const auto records = query.Records();
 
     if (o.output == Output::Html) {
@@ -177,8 +198,10 @@ int Run(const Options& o, RunContext& context) {
     switch (o.output) {
         case Output::Csv:
             out << LogCsvHeader();
-            for (std::size_t k = 0; k < order.size(); ++k)
-                out << LogCsvLine(BuildLogRow(records[order[k]], static_cast<int>(k), settings));
+            for (std::size_t k = 0; k < order.size(); ++k) {
+                const EventRecord& r = records[order[k]];
+                out << LogCsvLine(r, BuildLogRow(r, static_cast<int>(k), settings));
+            }
             break;
         case Output::Json:
             for (std::size_t k = 0; k < order.size(); ++k) {

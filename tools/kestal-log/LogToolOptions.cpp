@@ -1,9 +1,11 @@
 #include "LogToolOptions.h"
 
+#include <charconv>
 #include <cstdio>
 #include <ctime>
 
 #include "log/EventRecord.h"
+#include "settings/SettingsBlock.h"
 
 namespace kestal::logtool {
 
@@ -17,9 +19,16 @@ constexpr struct {
     {"bluetooth", Bluetooth},  {"wlan", Wlan},     {"scanner", Scanner},
 };
 
+int DaysInMonth(int year, int month) {
+    constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : days[month - 1];
+}
+
+// A date that is not in the calendar (30 February) is refused, not carried into the next month.
 std::optional<std::int64_t> LocalMoment(int year, int month, int day, int hour, int minute, int second) {
-    if (month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || hour > 23 || minute < 0 ||
-        minute > 59 || second < 0 || second > 60 || year < 1970 || year > 9999)
+    if (year < 1970 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) ||
+        hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
         return std::nullopt;
     std::tm t{};
     t.tm_year = year - 1900;
@@ -32,6 +41,32 @@ std::optional<std::int64_t> LocalMoment(int year, int month, int day, int hour, 
     const std::time_t seconds = std::mktime(&t);
     if (seconds == static_cast<std::time_t>(-1)) return std::nullopt;
     return static_cast<std::int64_t>(seconds);
+}
+
+// A module number of digits only, 1 to 32.
+std::optional<int> ModuleNumber(std::string_view digits) {
+    int n = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+    if (digits.empty() || digits.front() == '-' || error != std::errc() ||
+        end != digits.data() + digits.size() || n < 1 || n > MaxModules)
+        return std::nullopt;
+    return n;
+}
+
+// Module numbers and upward ranges of them, separated by ",": a list that names no module
+// beyond 1 to 32, so that a mistyped list never selects what was not meant.
+bool ModuleListOfModules(std::string_view text) {
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find(',', start), text.size());
+        const std::string_view item = text.substr(start, end - start);
+        const std::size_t dash = item.find('-');
+        const auto first = ModuleNumber(item.substr(0, dash));
+        const auto last = dash == std::string_view::npos ? first : ModuleNumber(item.substr(dash + 1));
+        if (!first || !last || *first > *last) return false;
+        start = end + 1;
+    }
+    return true;
 }
 
 }  // namespace
@@ -92,6 +127,10 @@ ParsedOptions ParseOptions(std::span<const std::string> args) {
         if (takesValue && !v) return fail(a + " needs a value");
         if (a == "--help" || a == "-h") {
             o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
+        } else if (a == "--all") {
+            o.all = true;
         } else if (a == "--csv") {
             o.output = Output::Csv;
             ++outputs;
@@ -119,6 +158,8 @@ ParsedOptions ParseOptions(std::span<const std::string> args) {
                 return fail("not a frequency range: " + *v + " (e.g. 900-960)");
             o.frequency = *v;
         } else if (a == "--modules") {
+            if (!ModuleListOfModules(*v))
+                return fail("not a module list: " + *v + " (modules 1 to 32, e.g. 1,3,6-9)");
             o.modules = *v;
         } else if (a == "--type") {
             o.types = *v;
@@ -143,13 +184,23 @@ ParsedOptions ParseOptions(std::span<const std::string> args) {
     }
     if (outputs > 1) return fail("--csv, --json and --html exclude each other");
     if (o.follow && o.output == Output::Html) return fail("--follow writes no report: --html without it");
+    if (o.all && o.output != Output::Html)
+        return fail("--all is for the report (--html): exports hold every event");
     if (logPath) o.logPath = *logPath;
     return parsed;
 }
 
+std::string VersionText() {
+    return "kestal-log " KESTAL_VERSION "\n";
+}
+
+std::string UsageErrorText(std::string_view error) {
+    return "kestal-log: " + std::string(error) + "\nTry 'kestal-log --help' for more information.\n";
+}
+
 std::string UsageText() {
-    return "Usage: kestal-log [FILTER...] [--csv | --json | --html FILE] [--settings FILE] [--follow]\n"
-           "                  [protocol.dat]\n"
+    return "Usage: kestal-log [FILTER...] [--csv | --json | --html FILE [--all]] [--settings FILE]\n"
+           "                  [--follow] [protocol.dat]\n"
            "Shows the events of a kestal event log (default: protocol.dat in the current folder) as a\n"
            "log window lists them, without the console.\n"
            "\n"
@@ -160,25 +211,29 @@ std::string UsageText() {
            "                      first event that began later\n"
            "  --min-length SEC    events at least SEC seconds long, and the open ones\n"
            "  --frequency A-B     scanning-receiver frequency from A to B MHz\n"
-           "  --modules LIST      the modules of LIST, as in a log window: 1,3,6-9\n"
+           "  --modules LIST      the modules of LIST (1 to 32), as in a log window: 1,3,6-9\n"
            "  --type TYPES        identified signals: gsm, dect, bluetooth, wlan, separated by \",\"\n"
            "  --kind KINDS        events of any of these kinds: no-connect, dc, ac, scanner, dect, gsm,\n"
            "                      bluetooth, wlan, separated by \",\"\n"
            "  --open              events still open\n"
            "\n"
            "Output (default: an aligned table):\n"
-           "  --csv               CSV (RFC 4180) with the list's twelve columns\n"
+           "  --csv               CSV (RFC 4180) with the list's columns, times in ISO 8601 and the\n"
+           "                      length in seconds beside the duration\n"
            "  --json              JSON lines, one object per event, times in ISO 8601\n"
            "  --html FILE         the HTML report a log window's \"Save to file\" writes (\"-\": standard\n"
-           "                      output)\n"
+           "                      output), with at most 4000 events as in a log window\n"
+           "  --all               with --html: every matching event in the report\n"
            "\n"
            "  --settings FILE     module names, sort order and the report's tables from this settings\n"
            "                      file (current.cfg); otherwise the factory settings\n"
            "  --follow            after the events so far, print each new and each closed event as it\n"
-           "                      reaches the log, until interrupted\n"
+           "                      reaches the log, until interrupted; a log not made yet is waited for\n"
            "  --help              show this text\n"
+           "  --version           show the version\n"
            "\n"
-           "At most 4000 events are listed, as in a log window.\n"
+           "The table, CSV and JSON hold every matching event; the report keeps a log window's limit\n"
+           "of 4000 unless --all is given, and says so on the standard error when it cuts.\n"
            "Exit status: 0 done, 1 a file could not be read or written, 2 a wrong command line.\n";
 }
 

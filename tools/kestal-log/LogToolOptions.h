@@ -18,7 +18,9 @@ struct Options {
     std::string logPath = "protocol.dat";
     std::optional<std::string> settingsPath;
     bool follow = false;
+    bool all = false;  // the report without the window's limit
     bool help = false;
+    bool version = false;
 
     // The filters; any of them selects "that matches the following conditions", none the full list.
     std::optional<std::int64_t> from, to;  // seconds since 1970 UTC
@@ -49,5 +51,8 @@ std::optional<std::int64_t> ParseMoment(std::string_view text);
 std::optional<int> KindByName(std::string_view name);
 
 std::string UsageText();
+std::string VersionText();
+// What a wrong command line gets on the standard error: the reason and where to read more.
+std::string UsageErrorText(std::string_view error);
 
 }  // namespace kestal::logtool

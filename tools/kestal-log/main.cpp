@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     const ParsedOptions parsed = ParseOptions(args);
     if (!parsed.error.empty()) {
-        std::cerr << "kestal-log: " << parsed.error << "\n" << UsageText();
+        std::cerr << UsageErrorText(parsed.error);
         return UsageError;
     }
     std::signal(SIGINT, RequestStop);
