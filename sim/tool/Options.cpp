@@ -32,7 +32,17 @@ const char* UsageText() {
            "  --trace FILE     one line per order and per block sent: MS DIR HEX\n"
            "  --pty            serve a new pty; its path is the first line printed\n"
            "  --pty-link PATH  keep a symbolic link at PATH to the current pty\n"
-           "  --unix PATH      serve a Unix socket at PATH\n";
+           "  --unix PATH      serve a Unix socket at PATH\n"
+           "  --help           show this help and exit\n"
+           "  --version        show the version and exit\n";
+}
+
+std::string VersionText() {
+    return "kestal-sim " KESTAL_VERSION "\n";
+}
+
+std::string UsageErrorText(const std::string& error) {
+    return "kestal-sim: " + error + "\nTry 'kestal-sim --help' for more information.\n";
 }
 
 OptionsResult ParseOptions(const std::vector<std::string>& args) {
@@ -52,6 +62,8 @@ OptionsResult ParseOptions(const std::vector<std::string>& args) {
         std::string v;
         if (a == "--help" || a == "-h") {
             o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
         } else if (a == "--pty") {
             o.pty = true;
         } else if (a == "--scenario") {
@@ -79,7 +91,7 @@ OptionsResult ParseOptions(const std::vector<std::string>& args) {
             return fail("unknown option '" + a + "'");
         }
     }
-    if (o.help) {
+    if (o.help || o.version) {
         r.ok = true;
         return r;
     }

@@ -17,6 +17,7 @@ struct SimOptions {
     std::string ptyLink;
     std::string unixPath;
     bool help = false;
+    bool version = false;
 };
 
 struct OptionsResult {
@@ -27,5 +28,8 @@ struct OptionsResult {
 
 OptionsResult ParseOptions(const std::vector<std::string>& args);
 const char* UsageText();
+std::string VersionText();
+// What a wrong command line gets on the standard error: the reason and where to read more.
+std::string UsageErrorText(const std::string& error);
 
 }  // namespace kestal::sim

@@ -23,12 +23,16 @@ int main(int argc, char** argv) {
     const Millis startedAt = MonotonicMs();
     const auto parsed = ParseOptions({argv + 1, argv + argc});
     if (!parsed.ok) {
-        std::fprintf(stderr, "kestal-sim: %s\n%s", parsed.error.c_str(), UsageText());
+        std::fputs(UsageErrorText(parsed.error).c_str(), stderr);
         return 2;
     }
     const SimOptions& o = parsed.options;
     if (o.help) {
         std::fputs(UsageText(), stdout);
+        return 0;
+    }
+    if (o.version) {
+        std::fputs(VersionText().c_str(), stdout);
         return 0;
     }
 

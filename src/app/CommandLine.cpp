@@ -97,13 +97,21 @@ std::string VersionText() {
     return "kestal 2.51\n";
 }
 
-std::optional<int> AnswerCommandLine(const CommandLine& cl, const char* program) {
+std::string ProgramName(const char* argv0) {
+    const std::string_view path = argv0 ? argv0 : "";
+    const std::string_view name = path.substr(path.find_last_of('/') + 1);
+    return std::string(name.empty() ? "kestal" : name);
+}
+
+std::optional<int> AnswerCommandLine(const CommandLine& cl, const char* argv0) {
+    const std::string program = ProgramName(argv0);
     if (!cl.error.empty()) {
-        std::cerr << program << ": " << cl.error << "\n" << UsageText(program);
+        std::cerr << program << ": " << cl.error << "\nTry '" << program
+                  << " --help' for more information.\n";
         return 2;
     }
     if (cl.help) {
-        std::cout << UsageText(program);
+        std::cout << UsageText(program.c_str());
         return 0;
     }
     if (cl.version) {

@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
                      &kestal::MainWindow::BringForward);
     const kestal::DataDirectory data = kestal::PrepareDataDirectory(commandLine.dir);
     if (!data.error.empty()) {
-        std::cerr << argv[0] << ": " << data.error << "\n";
+        std::cerr << kestal::ProgramName(argv[0]) << ": " << data.error << "\n";
         return 1;
     }
     if (!console.Start(data.path)) return 1;

@@ -19,6 +19,10 @@ TEST(SimOptions, ReadsEveryOption) {
     EXPECT_EQ(r.options.ptyLink, "/tmp/link");
     EXPECT_TRUE(ParseOptions({"--unix", "/tmp/s"}).ok);
     EXPECT_TRUE(ParseOptions({"--help"}).options.help);
+    const auto version = ParseOptions({"--version"});
+    EXPECT_TRUE(version.ok && version.options.version);
+    EXPECT_EQ(VersionText().rfind("kestal-sim ", 0), 0u);
+    EXPECT_TRUE(ParseOptions({"--pty", "--modules", "0"}).ok);  // a station with no module answering
 }
 
 TEST(SimOptions, RefusesWhatDoesNotFit) {
@@ -27,6 +31,7 @@ TEST(SimOptions, RefusesWhatDoesNotFit) {
              {"--pty", "--unix", "/tmp/s"},
              {"--unix", "/tmp/s", "--pty-link", "/tmp/l"},
              {"--pty", "--modules", "33"},
+             {"--pty", "--modules", "1-40"},
              {"--pty", "--modules"},
              {"--pty", "--cycle-ms", "0"},
              {"--pty", "--duration", "-1"},
