@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "app/DataFolderLock.h"
 #include "app/FrameRules.h"
 #include "app/LogWindow.h"
 #include "link/CFTDI.h"
@@ -23,6 +24,7 @@
 #include "settings/ModuleName.h"
 #include "settings/RegularFile.h"
 #include "settings/SharedSettings.h"
+#include "settings/WriteTarget.h"
 
 namespace kestal {
 
@@ -87,9 +89,18 @@ int CMainFrame::OnCreate(const std::string& workingDir) {
     configPath_ = (std::filesystem::path(workingDir) / "current.cfg").string();
     logPath_ = (std::filesystem::path(workingDir) / "protocol.dat").string();
 
-    RemoveStaleSettingsTemps(configPath_);
-    WarnOfNonRegularFiles();
-    ReadSettingsFile(configPath_, settings_);
+    // Before either file is touched: a second console on the folder would record every event
+    // twice and close the first one's open events.
+    folderLock_ = std::make_unique<DataFolderLock>(workingDir);
+    if (!folderLock_->Held()) {
+        host_.ShowMessage(folderLock_->Refusal());
+        return -1;
+    }
+    for (const std::string& removed : RemoveStaleSettingsTemps(configPath_))
+        ReportFileProblem(host_,
+                          "removed " + removed + ", left by a save of the settings that was cut short");
+    WarnOfUnusableFiles();
+    ReadStartSettings();
     SharedSettings(settings_).scanRequest().store(0);
     SharedSettings(settings_).spectrumView().store(0);
     SharedSettings(settings_).sentReceiverMargin().store(0);
@@ -123,12 +134,25 @@ int CMainFrame::OnCreate(const std::string& workingDir) {
     return 0;
 }
 
-void CMainFrame::WarnOfNonRegularFiles() {
-    if (IsPresentButNotRegular(configPath_))
-        host_.ShowMessage(configPath_ +
-                          " is not a regular file: the factory settings are used and not saved.");
-    if (IsPresentButNotRegular(logPath_))
+void CMainFrame::WarnOfUnusableFiles() {
+    if (const WriteTarget config = ResolveWriteTarget(configPath_); !config.refusal.empty()) {
+        host_.ShowMessage(config.refusal + ": the settings are not saved.");
+        configSaveBlocked_ = true;
+    }
+    if (const WriteTarget log = ResolveWriteTarget(logPath_); !log.refusal.empty())
+        host_.ShowMessage(log.refusal + ": no event can be recorded.");
+    else if (IsPresentButNotRegular(logPath_))
         host_.ShowMessage(logPath_ + " is not a regular file: no event can be recorded.");
+}
+
+void CMainFrame::ReadStartSettings() {
+    std::string reason;
+    if (ReadSettings(configPath_, settings_, &reason) != SettingsRead::Unreadable) return;
+    // An operator's file we may not read is still theirs: it is never replaced by ours.
+    configSaveBlocked_ = true;
+    const std::string what =
+        IsPresentButNotRegular(configPath_) ? " is not a regular file" : " cannot be read (" + reason + ")";
+    host_.ShowMessage(configPath_ + what + ": the factory settings are used and not saved.");
 }
 
 void CMainFrame::OnClose() {
@@ -140,6 +164,7 @@ void CMainFrame::OnClose() {
     if (!log_->FlushEventLog()) ReportFileProblem(host_, logPath_ + ": the last events could not be written");
     DestroyPanels();
     host_.RemoveTrayIcon();
+    folderLock_.reset();  // nothing of the folder is touched any more
 }
 
 void CMainFrame::StopWorker() {
@@ -159,6 +184,7 @@ void CMainFrame::RefreshWindowRects(SettingsBlock& s) {
 }
 
 bool CMainFrame::WriteSettings(const std::string& path, SaveReason reason) {
+    if (configSaveBlocked_ && reason != SaveReason::Command) return false;  // said at the start
     std::string error;
     bool written = false;
     try {

@@ -26,6 +26,7 @@ namespace kestal {
 
 class CFTDI;
 class CDlgKestal;
+class DataFolderLock;
 class EventLog;
 class LinkSupervision;
 class LogWindow;
@@ -42,8 +43,9 @@ class CMainFrame {
     CMainFrame(const CMainFrame&) = delete;
     CMainFrame& operator=(const CMainFrame&) = delete;
 
-    // Window creation: paths in workingDir, settings read, log counted, tray icon, first-run
-    // dialog, panels and timers, polling worker. Returns 0 to go on, -1 to stop. When the host
+    // Window creation: the data folder locked, paths in workingDir, settings read, log counted,
+    // tray icon, first-run dialog, panels and timers, polling worker. Returns 0 to go on, -1 to
+    // stop (another console holds the folder: nothing was touched). When the host
     // reports a close asked meanwhile, the rest of the start-up is left out and the host closes.
     int OnCreate(const std::string& workingDir);
     // The orderly shutdown: every way of ending the program leads here, at any moment after the
@@ -135,7 +137,8 @@ class CMainFrame {
     void StopWorker();
     void ObserveLinkState();
     void SampleLinkHealth();
-    void WarnOfNonRegularFiles();
+    void WarnOfUnusableFiles();
+    void ReadStartSettings();
 
     HostPort& host_;
     int screenHeight_;
@@ -159,6 +162,9 @@ class CMainFrame {
 
     std::string configPath_;
     std::string logPath_;
+    std::unique_ptr<DataFolderLock> folderLock_;  // held from the start-up to the end of the close
+    // current.cfg was there but unusable at the start: the run never writes over it.
+    bool configSaveBlocked_ = false;
     std::int32_t blinkPhase_ = 0;
     std::int32_t highLevelCheckCountdown_ = 5;  // HighLevelCheckCountdown
     std::int32_t trayFrame_ = 0;

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "settings/RegularFile.h"
+#include "settings/WriteTarget.h"
 
 namespace kestal {
 
@@ -28,8 +29,10 @@ int OpenFlags(LogFile::Mode mode) {
 
 }  // namespace
 
-// A FIFO or a device at the log's name is refused rather than waited on.
-LogFile::LogFile(const std::string& path, Mode mode) : fd_(OpenRegularFile(path, OpenFlags(mode))) {}
+// A FIFO or a device at the log's name is refused rather than waited on; a write goes through a
+// symbolic link only where ResolveWriteTarget allows it, and a new log is the owner's alone.
+LogFile::LogFile(const std::string& path, Mode mode)
+    : fd_(mode == Mode::Read ? OpenRegularFile(path, O_RDONLY) : OpenWriteTarget(path, OpenFlags(mode))) {}
 
 LogFile::~LogFile() {
     if (fd_ >= 0) ::close(fd_);

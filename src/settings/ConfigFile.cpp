@@ -13,8 +13,8 @@
 #include <string_view>
 
 #include "settings/RegularFile.h"
-
 #include "settings/SharedSettings.h"
+#include "settings/WriteTarget.h"
 
 namespace kestal {
 
@@ -60,12 +60,6 @@ ssize_t ReadUpTo(int fd, void* data, std::size_t size) {
     return static_cast<ssize_t>(got);
 }
 
-std::string DirectoryOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 bool WriteAllAt(int fd, const void* data, std::size_t size, off_t at) {
     auto* p = static_cast<const char*>(data);
     while (size > 0) {
@@ -94,25 +88,61 @@ bool CopyRange(int from, off_t offset, off_t count, int to) {
     return true;
 }
 
-// The file a chain of symbolic links at path ends in (path itself when it is none).
-std::string LinkTarget(std::string path) {
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-        std::string link(PATH_MAX, '\0');
-        const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
-        if (n <= 0) return path;
-        link.resize(static_cast<std::size_t>(n));
-        path = link.front() == '/' ? link : DirectoryOf(path) + "/" + link;
-    }
-    return path;
+// The temporary of a save: hidden beside the file, with our mark, so that no operator's own
+// file is ever taken for one.
+constexpr std::string_view TempMark = ".kestal-save-";
+
+std::string FileNameOf(const std::string& path) {
+    return path.substr(path.find_last_of('/') + 1);  // npos + 1 is 0
 }
 
-// name is stem followed by the six characters mkstemp makes.
+// The start of the temporaries' names for the file named fileName.
+std::string TempStem(const std::string& fileName) {
+    return "." + fileName + std::string(TempMark);
+}
+
+// name is a temporary of stem's file: stem followed by the six characters mkstemp makes.
 bool IsTempName(std::string_view name, std::string_view stem) {
     if (name.size() != stem.size() + 6 || !name.starts_with(stem)) return false;
     return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(stem.size()), name.end(),
                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+bool OutOfSpace(int error) {
+    return error == ENOSPC || error == EDQUOT;
+}
+
+enum class Replaced { Done, Failed, NotPossible };
+
+// The new image (and the old file's tail) in a temporary beside target, renamed over it.
+Replaced ReplaceWithNewFile(const std::string& target, const SettingsBlock& image, int oldFd,
+                            const struct stat* oldStat, off_t tailBytes, std::string& why) {
+    std::string temp = FolderOf(target) + "/" + TempStem(FileNameOf(target)) + "XXXXXX";
+    Fd file(::mkostemp(temp.data(), O_CLOEXEC));
+    if (file.fd < 0) return Replaced::NotPossible;  // a folder we may not create in, or no inode left
+    const bool owned = !oldStat || (oldStat->st_uid == ::geteuid() && oldStat->st_gid == ::getegid()) ||
+                       ::fchown(file.fd, oldStat->st_uid, oldStat->st_gid) == 0;
+    if (!owned) {  // an owner we cannot give to a new file
+        ::unlink(temp.c_str());
+        return Replaced::NotPossible;
+    }
+    ::fchmod(file.fd, oldStat ? (oldStat->st_mode & 07777) : 0600);
+    const bool written = WriteAll(file.fd, &image, sizeof image) &&
+                         CopyRange(oldFd, sizeof image, tailBytes, file.fd) && ::fsync(file.fd) == 0;
+    const int writeError = errno;
+    if (written && ::rename(temp.c_str(), target.c_str()) == 0) {
+        // Make the rename itself durable.
+        Fd dir(::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (dir.fd >= 0) ::fsync(dir.fd);
+        return Replaced::Done;
+    }
+    const int error = written ? errno : writeError;
+    ::unlink(temp.c_str());
+    // A full disk has no room for a second copy, but an old file's own blocks take the image.
+    const bool oldHoldsImage = oldStat && oldStat->st_size >= static_cast<off_t>(sizeof image);
+    if (!written && OutOfSpace(error) && oldHoldsImage) return Replaced::NotPossible;
+    why = target + ": " + std::strerror(error);
+    return Replaced::Failed;
 }
 
 template <class T>
@@ -123,16 +153,13 @@ void ClampField(T& field, int low, int high) {
 }  // namespace
 
 void ClampLoadedSettings(SettingsBlock& s) {
+    // The five timing bytes of the service dialogs (identOnDelay ... logOffDelay) keep any value
+    // a dialog can store, 0..255: their users count and compare without overflow at any byte.
     ClampField(s.moduleCount, 1, MaxModules);
     ClampField(s.scanPeriodMin, 1, 30);
     ClampField(s.meterRange, 0, 2);
     ClampField(s.adaptationLength, 1, 100);
     ClampField(s.identSensitivity, 1, 32);
-    ClampField(s.levelAlarmHits, 1, 32);
-    ClampField(s.levelAlarmWindow, 1, 32);
-    ClampField(s.identOnDelay, 1, 30);
-    ClampField(s.identOffDelay, 1, 30);
-    ClampField(s.logOffDelay, 1, 255);
     ClampField(s.logSortColumn, 0, LogColumnCount - 1);
     ClampField(s.logSortDescending, 0, 1);
     ClampField(s.spectrumView, 0, 1);
@@ -163,12 +190,26 @@ bool ReadSettingsImage(const void* data, std::size_t size, SettingsBlock& s) {
     return true;
 }
 
-bool ReadSettingsFile(const std::string& path, SettingsBlock& s) {
+SettingsRead ReadSettings(const std::string& path, SettingsBlock& s, std::string* reason) {
     Fd file(OpenRegularFile(path, O_RDONLY));
-    if (file.fd < 0) return false;
+    if (file.fd < 0) {
+        const int error = errno;
+        if (error == ENOENT) return SettingsRead::Missing;
+        if (reason) *reason = error == EINVAL ? "not a regular file" : std::strerror(error);
+        return SettingsRead::Unreadable;
+    }
     SettingsBlock image;
     const ssize_t got = ReadUpTo(file.fd, &image, sizeof image);
-    return got >= 0 && ReadSettingsImage(&image, static_cast<std::size_t>(got), s);
+    if (got < 0) {
+        if (reason) *reason = std::strerror(errno);
+        return SettingsRead::Unreadable;
+    }
+    return ReadSettingsImage(&image, static_cast<std::size_t>(got), s) ? SettingsRead::Loaded
+                                                                       : SettingsRead::Rejected;
+}
+
+bool ReadSettingsFile(const std::string& path, SettingsBlock& s) {
+    return ReadSettings(path, s) == SettingsRead::Loaded;
 }
 
 bool WriteSettingsFile(const std::string& path, SettingsBlock& s,
@@ -182,46 +223,37 @@ bool WriteSettingsFile(const std::string& path, SettingsBlock& s,
     CopySettings(image, s);
 
     // Through a symbolic link to the file it names, so that the link stays and its target is fresh.
-    const std::string target = LinkTarget(path);
+    const WriteTarget resolved = ResolveWriteTarget(path);
+    if (!resolved.refusal.empty()) {
+        why = resolved.refusal;
+        return false;
+    }
+    const std::string& target = resolved.path;
     if (IsPresentButNotRegular(target)) {
         why = target + " is not a regular file";
         return false;
     }
-    Fd old(OpenRegularFile(target, O_RDONLY));
+    Fd old(OpenRegularFile(target, O_RDONLY | O_NOFOLLOW));
     struct stat oldStat {};
     const bool hadOld = old.fd >= 0 && ::fstat(old.fd, &oldStat) == 0;
     const off_t tailBytes =
         hadOld ? std::max<off_t>(0, oldStat.st_size - static_cast<off_t>(sizeof image)) : 0;
 
-    // A tail too long to copy every few minutes is left where it is; so is a file whose owner
-    // we could not give to a new one, and a file in a folder we may not create in.
+    // A tail too long to copy every few minutes is left where it is; so is a file that no new
+    // file can replace (ReplaceWithNewFile says when).
     if (tailBytes <= MaxCarriedTail) {
-        std::string temp = target + ".XXXXXX";
-        Fd file(::mkostemp(temp.data(), O_CLOEXEC));
-        if (file.fd >= 0) {
-            const bool owned = !hadOld || ((oldStat.st_uid == ::geteuid() && oldStat.st_gid == ::getegid()) ||
-                                           ::fchown(file.fd, oldStat.st_uid, oldStat.st_gid) == 0);
-            if (owned) {
-                ::fchmod(file.fd, hadOld ? (oldStat.st_mode & 07777) : 0644);
-                const bool written = WriteAll(file.fd, &image, sizeof image) &&
-                                     CopyRange(old.fd, sizeof image, tailBytes, file.fd) &&
-                                     ::fsync(file.fd) == 0;
-                if (written && ::rename(temp.c_str(), target.c_str()) == 0) {
-                    // Make the rename itself durable.
-                    Fd dir(::open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-                    if (dir.fd >= 0) ::fsync(dir.fd);
-                    return true;
-                }
-                why = target + ": " + std::strerror(errno);
-                ::unlink(temp.c_str());
+        switch (ReplaceWithNewFile(target, image, old.fd, hadOld ? &oldStat : nullptr, tailBytes, why)) {
+            case Replaced::Done:
+                return true;
+            case Replaced::Failed:
                 return false;
-            }
-            ::unlink(temp.c_str());
+            case Replaced::NotPossible:
+                break;
         }
     }
 
     // In place: the first bytes overwritten, the rest of the file left as it is.
-    Fd file(OpenRegularFile(target, O_WRONLY | O_CREAT));
+    Fd file(OpenRegularFile(target, O_WRONLY | O_CREAT | O_NOFOLLOW, 0600));
     if (file.fd < 0 || !WriteAllAt(file.fd, &image, sizeof image, 0) || ::fsync(file.fd) != 0) {
         why = target + ": " + std::strerror(errno);
         return false;
@@ -229,21 +261,25 @@ bool WriteSettingsFile(const std::string& path, SettingsBlock& s,
     return true;
 }
 
-void RemoveStaleSettingsTemps(const std::string& path) {
-    const std::string target = LinkTarget(path);
-    const std::string folder = DirectoryOf(target);
-    const std::string stem = target.substr(target.find_last_of('/') + 1) + ".";
+std::vector<std::string> RemoveStaleSettingsTemps(const std::string& path) {
+    std::vector<std::string> removed;
+    const WriteTarget resolved = ResolveWriteTarget(path);
+    if (!resolved.refusal.empty()) return removed;  // no save of ours ever went there
+    const std::string folder = FolderOf(resolved.path);
+    const std::string stem = TempStem(FileNameOf(resolved.path));
     DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return;
+    if (!dir) return removed;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string_view name = entry->d_name;
         if (!IsTempName(name, stem)) continue;
-        const std::string full = folder + "/" + std::string(name);
+        const std::string full = (folder == "/" ? "" : folder) + "/" + std::string(name);
         struct stat st {};
-        if (::lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
-            ::unlink(full.c_str());
+        if (::lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+            ::unlink(full.c_str()) == 0)
+            removed.push_back(full);
     }
     ::closedir(dir);
+    return removed;
 }
 
 std::string SettingsFileName(const std::string& chosenPath) {

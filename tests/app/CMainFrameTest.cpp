@@ -6,11 +6,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string_view>
 #include <vector>
 
 #include "app/CMainFrame.h"
+#include "app/DataFolderLock.h"
 #include "app/LogWindow.h"
 #include "app/TestHost.h"
 #include "link/CFTDI.h"
@@ -177,9 +179,15 @@ TEST_F(Frame, LoadAndSaveSettings) {
 }
 
 TEST_F(Frame, AFailedSaveIsReportedAndAKilledSaveLeavesNothingBehind) {
-    std::ofstream((dir / "current.cfg.Ab12Cd").string()) << "half";
+    const fs::path temp = dir / ".current.cfg.kestal-save-Ab12Cd";
+    std::ofstream(temp.string()) << "half";
+    std::ofstream((dir / "current.cfg.backup").string()) << "the operator's";
     ASSERT_EQ(frame->OnCreate(dir.string()), 0);
-    EXPECT_FALSE(fs::exists(dir / "current.cfg.Ab12Cd"));
+    EXPECT_FALSE(fs::exists(temp));
+    EXPECT_TRUE(fs::exists(dir / "current.cfg.backup"));
+    EXPECT_EQ(host.FileProblems(),
+              std::vector<std::string>{"removed " + temp.string() +
+                                       ", left by a save of the settings that was cut short"});
 
     host.ClearMessages();
     host.chosenFile = (dir / "no-such-folder" / "backup.cfg").string();
@@ -293,6 +301,83 @@ TEST_F(Frame, StartUpWithTheFirstRunDialogAndShutdownThatSavesIt) {
     EXPECT_EQ(again->Settings().scanRequest, 0);
     EXPECT_EQ(again->Settings().spectrumView, 0);
     again->OnClose();
+}
+
+std::string Content(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Another console holds the folder: this one stops before it reads, counts, marks or cleans.
+TEST_F(Frame, ASecondConsoleOnTheFolderEndsAtOnceAndChangesNothing) {
+    SettingsBlock stored = S();
+    stored.moduleCount = 6;
+    ASSERT_TRUE(WriteSettingsFile((dir / "current.cfg").string(), stored));
+    EventRecord open{};  // an event the first console has open
+    open.module = 3;
+    open.startTime = 1000;
+    std::ofstream((dir / "protocol.dat").string(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(&open), sizeof open);
+    std::ofstream((dir / ".current.cfg.kestal-save-Ab12Cd").string()) << "its save";
+    const std::string config = Content(dir / "current.cfg"), log = Content(dir / "protocol.dat");
+
+    auto first = std::make_unique<DataFolderLock>(dir.string());
+    ASSERT_TRUE(first->Held()) << first->Refusal();
+    host.ClearMessages();
+    EXPECT_EQ(frame->OnCreate(dir.string()), -1);
+    ASSERT_EQ(host.Boxes().size(), 1u);
+    EXPECT_EQ(host.Boxes()[0].text, "The data folder " + dir.string() +
+                                        " is in use by another console (process " +
+                                        std::to_string(::getpid()) + "): this one ends.");
+    EXPECT_EQ(host.Boxes()[0].caption, "Kestal");
+    frame.reset();  // and its close writes nothing either
+    EXPECT_EQ(Content(dir / "current.cfg"), config);
+    EXPECT_EQ(Content(dir / "protocol.dat"), log);
+    EXPECT_TRUE(fs::exists(dir / ".current.cfg.kestal-save-Ab12Cd"));
+
+    // The lock goes with its holder: the folder is free again.
+    first.reset();
+    test::TestHost host2;
+    auto next = std::make_unique<CMainFrame>(host2, 768);
+    ASSERT_EQ(next->OnCreate(dir.string()), 0);
+    EXPECT_EQ(next->Settings().moduleCount, 6);
+    EXPECT_FALSE(DataFolderLock(dir.string()).Held());
+    next->OnClose();
+    EXPECT_TRUE(DataFolderLock(dir.string()).Held());  // the close gives it back
+}
+
+// A current.cfg the console may not read is the operator's still: factory settings, a word
+// about it, and no save over it in that run.
+TEST_F(Frame, ASettingsFileThatCannotBeReadIsNeverSavedOver) {
+    const fs::path config = dir / "current.cfg";
+    std::string why = "Permission denied";
+    if (::geteuid() == 0) {
+        fs::create_directory(config);  // root reads any mode; a folder at the name it cannot
+        why = "is not a regular file";
+    } else {
+        std::ofstream(config.string()) << "the operator's settings";
+        fs::permissions(config, fs::perms::none);
+    }
+    ASSERT_EQ(frame->OnCreate(dir.string()), 0);
+    EXPECT_EQ(S().moduleCount, 2);  // the factory settings
+    const auto messages = host.Messages();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_TRUE(messages.back().starts_with(config.string())) << messages.back();
+    EXPECT_NE(messages.back().find(why), std::string::npos) << messages.back();
+    EXPECT_TRUE(messages.back().ends_with(": the factory settings are used and not saved."))
+        << messages.back();
+
+    S().meterRange = 2;
+    for (int tick = 0; tick < 401; ++tick) frame->OnTimer1();  // the periodic save's turn
+    frame->OnClose();
+    EXPECT_TRUE(host.FileProblems().empty());  // said once, at the start
+    if (::geteuid() == 0) {
+        EXPECT_TRUE(fs::is_directory(config));
+    } else {
+        EXPECT_EQ(fs::status(config).permissions(), fs::perms::none);
+        fs::permissions(config, fs::perms::owner_read);
+        EXPECT_EQ(Content(config), "the operator's settings");
+    }
 }
 
 TEST_F(Frame, ShutdownWritesTheEventsStillBufferedToTheLog) {

@@ -89,6 +89,16 @@ class TestHost : public RecordingLinkPort<QuietHost> {
         return menuAnswer;
     }
     void SetTrayIcon(int icon) override { trayIcon = icon; }
+    void Observe(const Observation& observation) override {
+        if (const auto* problem = std::get_if<FileProblemObserved>(&observation)) {
+            std::lock_guard g(lock_);
+            fileProblems_.push_back(problem->text);
+        }
+    }
+    std::vector<std::string> FileProblems() {
+        std::lock_guard g(lock_);
+        return fileProblems_;
+    }
 
     // Window thread: what the window system answers, and what it was last told.
     Answer questionAnswer = Answer::No;            // to Yes/No questions
@@ -114,6 +124,7 @@ class TestHost : public RecordingLinkPort<QuietHost> {
   private:
     std::mutex lock_;
     std::vector<MessageBoxCall> boxes_;
+    std::vector<std::string> fileProblems_;
 };
 
 }  // namespace kestal::test

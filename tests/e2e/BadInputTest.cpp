@@ -87,8 +87,8 @@ TEST_F(BadInput, FifosAtTheFileNamesAreRefusedAndTheConsoleRuns) {
     EXPECT_NE(errors.find("protocol.dat is not a regular file"), std::string::npos) << errors;
     console->Signal(SIGTERM);
     EXPECT_EQ(console->Wait(30s), 0);
-    // The save at the close fails, and says so.
-    EXPECT_TRUE(console->HasLine("settings not saved: ")) << console->ErrorOutput();
+    // Said once at the start: the close does not try again.
+    EXPECT_FALSE(console->HasLine("settings not saved: ")) << console->ErrorOutput();
     EXPECT_TRUE(fs::is_fifo(dir / "current.cfg"));
 }
 

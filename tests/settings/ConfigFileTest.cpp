@@ -59,28 +59,46 @@ TEST_F(ConfigFile, AcceptsOnlyAMarkedFileOfAtLeastFourBytes) {
     struct Case {
         const char* name;
         std::vector<char> bytes;
-        bool accepted;
+        SettingsRead result;
     };
     auto wrongMark = Bytes(stored);
     wrongMark[0] ^= 1;
     auto longer = Bytes(stored);
     longer.insert(longer.end(), 100, 'x');
     const Case cases[] = {
-        {"exact", Bytes(stored), true},
-        {"longer", longer, true},
-        {"wrong mark", wrongMark, false},
-        {"three bytes", {'\x0F', '\xC7', '\x23'}, false},
-        {"empty", {}, false},
+        {"exact", Bytes(stored), SettingsRead::Loaded},
+        {"longer", longer, SettingsRead::Loaded},
+        {"wrong mark", wrongMark, SettingsRead::Rejected},
+        {"three bytes", {'\x0F', '\xC7', '\x23'}, SettingsRead::Rejected},
+        {"empty", {}, SettingsRead::Rejected},
     };
     for (const auto& c : cases) {
         WriteRaw(c.bytes);
         SettingsBlock s = live;
-        EXPECT_EQ(ReadSettingsFile(path, s), c.accepted) << c.name;
-        const auto& expected = c.accepted ? stored : live;
+        EXPECT_EQ(ReadSettings(path, s), c.result) << c.name;
+        EXPECT_EQ(ReadSettingsFile(path, s), c.result == SettingsRead::Loaded) << c.name;
+        const auto& expected = c.result == SettingsRead::Loaded ? stored : live;
         EXPECT_EQ(std::memcmp(&s, &expected, sizeof s), 0) << c.name;
     }
     SettingsBlock s = live;
-    EXPECT_FALSE(ReadSettingsFile((dir / "missing.cfg").string(), s));
+    EXPECT_EQ(ReadSettings((dir / "missing.cfg").string(), s), SettingsRead::Missing);
+    EXPECT_EQ(std::memcmp(&s, &live, sizeof s), 0);
+}
+
+// There, but not to be read: told apart from a missing file, with the reason.
+TEST_F(ConfigFile, AFileThatCannotBeReadIsNotMissing) {
+    std::string expectedReason = "Permission denied";
+    if (::geteuid() == 0) {
+        fs::create_directory(path);  // root reads any mode: a folder at the name cannot be read either
+        expectedReason = "not a regular file";
+    } else {
+        WriteRaw(Bytes(stored));
+        fs::permissions(path, fs::perms::none);
+    }
+    SettingsBlock s = live;
+    std::string reason;
+    EXPECT_EQ(ReadSettings(path, s, &reason), SettingsRead::Unreadable);
+    EXPECT_EQ(reason, expectedReason);
     EXPECT_EQ(std::memcmp(&s, &live, sizeof s), 0);
 }
 
@@ -108,8 +126,6 @@ TEST_F(ConfigFile, ValuesThatIndexOrBoundAreBroughtIntoRange) {
          [](const SettingsBlock& s) { return s.moduleCount == 32; }},
         {"scan period 0", [](SettingsBlock& s) { s.scanPeriodMin = 0; },
          [](const SettingsBlock& s) { return s.scanPeriodMin == 1; }},
-        {"window 40", [](SettingsBlock& s) { s.levelAlarmWindow = 40; },
-         [](const SettingsBlock& s) { return s.levelAlarmWindow == 32; }},
         {"sort column 12", [](SettingsBlock& s) { s.logSortColumn = 12; },
          [](const SettingsBlock& s) { return s.logSortColumn == 11; }},
         {"span 3", [](SettingsBlock& s) { s.spectrumSpan = 3; },
@@ -122,8 +138,6 @@ TEST_F(ConfigFile, ValuesThatIndexOrBoundAreBroughtIntoRange) {
          [](const SettingsBlock& s) { return s.modeFlags == ModeAdaptation; }},
         {"mode 1 kept", [](SettingsBlock& s) { s.modeFlags = 1; },
          [](const SettingsBlock& s) { return s.modeFlags == ModeDetecting; }},
-        {"logOffDelay 0", [](SettingsBlock& s) { s.logOffDelay = 0; },
-         [](const SettingsBlock& s) { return s.logOffDelay == 1; }},
         {"thresholds far below 0",
          [](SettingsBlock& s) { s.thresholdDc[4] = INT32_MIN, s.thresholdAc[4] = -1; },
          [](const SettingsBlock& s) { return s.thresholdDc[4] == 0 && s.thresholdAc[4] == 0; }},
@@ -140,6 +154,25 @@ TEST_F(ConfigFile, ValuesThatIndexOrBoundAreBroughtIntoRange) {
         SettingsBlock s = live;
         ASSERT_TRUE(ReadSettingsFile(path, s)) << c.name;
         EXPECT_TRUE(c.check(s)) << c.name;
+    }
+}
+
+// "Дополнительные настройки" stores any byte in the five timing fields, the service menu 20..255
+// in logOffDelay: whatever a dialog stored comes back as it was.
+TEST_F(ConfigFile, TheServiceDialogsTimingBytesLoadAsStored) {
+    const std::uint8_t cases[][5] = {{0, 255, 0, 32, 0}, {255, 0, 255, 0, 255}, {31, 31, 33, 40, 20}};
+    for (const auto& c : cases) {
+        SettingsBlock written = stored;
+        written.identOnDelay = c[0];
+        written.identOffDelay = c[1];
+        written.levelAlarmHits = c[2];
+        written.levelAlarmWindow = c[3];
+        written.logOffDelay = c[4];
+        ASSERT_TRUE(WriteSettingsFile(path, written));
+        SettingsBlock s = live;
+        ASSERT_TRUE(ReadSettingsFile(path, s));
+        EXPECT_EQ(std::memcmp(&s, &written, sizeof s), 0)
+            << int(c[0]) << "/" << int(c[1]) << "/" << int(c[2]) << "/" << int(c[3]) << "/" << int(c[4]);
     }
 }
 

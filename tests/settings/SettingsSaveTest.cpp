@@ -3,16 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "settings/ConfigFile.h"
 #include "settings/FactorySettings.h"
@@ -157,14 +161,61 @@ TEST_F(SettingsSave, AFifoAtTheNameIsRefusedWithoutWaiting) {
     EXPECT_TRUE(fs::is_fifo(path));
 }
 
+// Only the hidden, marked names a save makes, only regular files of ours: an operator's
+// "current.cfg.backup" or "current.cfg.2026v1" stays.
 TEST_F(SettingsSave, StartUpRemovesOnlyTheTemporariesOfAKilledSave) {
-    const char* stale[] = {"current.cfg.a1B2c3", "current.cfg.XXXXXX"};
-    const char* kept[] = {"current.cfg", "current.cfg.bak", "current.cfg.a1B2c3d", "other.cfg.a1B2c3",
-                          "current.cfg.a1-2c3"};
-    for (const char* name : stale) std::ofstream(File(name)) << "x";
+    const std::string stale = ".current.cfg.kestal-save-a1B2c3";
+    const char* kept[] = {"current.cfg",
+                          "current.cfg.backup",
+                          "current.cfg.2026v1",
+                          "current.cfg.before",
+                          "current.cfg.a1B2c3",
+                          ".current.cfg.kestal-save-a1B2c",
+                          ".current.cfg.kestal-save-a1-2c3",
+                          ".other.cfg.kestal-save-a1B2c3",
+                          "current.cfg.kestal-save-a1B2c3"};
+    std::ofstream(File(stale)) << "x";
     for (const char* name : kept) std::ofstream(File(name)) << "x";
-    RemoveStaleSettingsTemps(File("current.cfg"));
-    EXPECT_EQ(Names(dir), std::set<std::string>(std::begin(kept), std::end(kept)));
+    fs::create_directory(dir / ".current.cfg.kestal-save-Folder");  // not a regular file
+    std::set<std::string> expected(std::begin(kept), std::end(kept));
+    expected.insert(".current.cfg.kestal-save-Folder");
+    if (::geteuid() == 0) {
+        std::ofstream(File(".current.cfg.kestal-save-Others")) << "x";
+        ASSERT_EQ(::chown(File(".current.cfg.kestal-save-Others").c_str(), OtherUid, OtherUid), 0);
+        expected.insert(".current.cfg.kestal-save-Others");
+    }
+
+    EXPECT_EQ(RemoveStaleSettingsTemps(File("current.cfg")), std::vector<std::string>{File(stale)});
+    EXPECT_EQ(Names(dir), expected);
+}
+
+// What a save leaves while it runs is what the start-up removes: a save killed part-way.
+TEST_F(SettingsSave, TheTemporaryOfAKilledSaveIsHiddenAndRemovedAtTheNextStart) {
+    const std::string path = File("current.cfg");
+    std::ofstream(path) << std::string(SettingsFileSize, 'x') << std::string(512 * 1024, 't');
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Killed inside the save: the temporary is being written, the rename not yet made.
+        const rlimit small{SettingsFileSize + 4096, SettingsFileSize + 4096};
+        const rlimit noCore{0, 0};
+        ::signal(SIGXFSZ, SIG_DFL);  // the copy of the tail kills the save where it stands
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        WriteSettingsFile(path, stored);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the save was not cut short";
+    const auto left = Names(dir);
+    ASSERT_EQ(left.size(), 2u);
+    const std::string temp =
+        *std::find_if(left.begin(), left.end(), [](const std::string& n) { return n != "current.cfg"; });
+    EXPECT_TRUE(temp.starts_with(".current.cfg.kestal-save-")) << temp;
+
+    EXPECT_EQ(RemoveStaleSettingsTemps(path), std::vector<std::string>{File(temp)});
+    EXPECT_EQ(Names(dir), std::set<std::string>{"current.cfg"});
 }
 
 }  // namespace
