@@ -25,6 +25,7 @@ class ConsoleProcess {
     std::string ErrorOutput();
 
     void Signal(int signal);
+    int Pid() const { return pid_; }
     // Waits for the end; returns the exit status, or -1 on time-out or death by a signal.
     int Wait(std::chrono::milliseconds timeout);
 
