@@ -25,6 +25,8 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(kestal::AppIcon());
     QApplication::setDesktopFileName(QStringLiteral("kestal"));  // the desktop's entry and icon
 
+    // Before the frame takes the data folder's lock: a second start of the user's console
+    // brings the first forward rather than finding its folder locked.
     kestal::SingleInstance instance;
     if (!instance.BecomePrimary()) return 0;  // the running console was asked to come forward
 

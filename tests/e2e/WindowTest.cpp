@@ -157,6 +157,30 @@ TEST_F(Window, ASignalDuringAModalDialogEndsItAndClosesInOrder) {
     }
 }
 
+// A second window in the same folder brings the first forward (the user's socket is asked before
+// the folder's lock is taken); a window on the folder a recorder holds says why in a box and ends.
+TEST_F(Window, ASecondStartRaisesTheFirstAndAFolderInUseIsRefusedInABox) {
+    WriteConfig();
+    auto first = Start();
+    ASSERT_TRUE(screen->WaitForWindow(MainTitle, StartSeconds)) << first->ErrorOutput();
+    auto second = Start();
+    EXPECT_EQ(second->Wait(std::chrono::seconds(StartSeconds)), 0) << second->ErrorOutput();
+    EXPECT_FALSE(screen->WaitForWindow("^Kestal$", 0));
+    Terminate(*first);
+
+    ConsoleProcess recorder(KESTAL_BIN, {"--headless"}, dir.string(), {"KESTAL_LINK=sim"});
+    ASSERT_NE(recorder.WaitForLine("link: polling", std::chrono::seconds(StartSeconds)), "")
+        << recorder.ErrorOutput();
+    auto window = Start();
+    const auto box = screen->WaitForWindow("^Kestal$", StartSeconds);
+    ASSERT_TRUE(box) << window->ErrorOutput();
+    EXPECT_FALSE(screen->WaitForWindow(MainTitle, 0));
+    screen->Type(*box, "Return");
+    EXPECT_EQ(window->Wait(CloseTimeout), 1) << window->ErrorOutput();
+    recorder.Signal(SIGTERM);
+    EXPECT_EQ(recorder.Wait(CloseTimeout), 0) << recorder.ErrorOutput();
+}
+
 TEST_F(Window, TheFirstStartShowsTheWholeFrameAndItsPlaceComesBack) {
     WriteConfig();  // no stored place
     auto console = Start();

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -14,6 +15,7 @@
 #include <csignal>
 
 #include "app/CMainFrame.h"
+#include "app/DataFolderLock.h"
 #include "monitor/CDlgKestal.h"
 #include "settings/ConfigFile.h"
 #include "settings/FactorySettings.h"
@@ -462,6 +464,40 @@ class ConsoleTest : public QObject {
         QVERIFY(!second.BecomePrimary());
         QTRY_VERIFY(!window.isMinimized());
         QVERIFY(window.isVisible());
+    }
+
+    // A recorder (or any console) holds the folder: the window console says so in a box and
+    // stops before it reads or writes a byte there.
+    void aSecondConsoleOnTheFolderShowsWhyInABoxAndStops() {
+        QTemporaryDir dir;
+        WriteConfig(dir, [](SettingsBlock& s) { s.moduleCount = 6; });
+        QFile config(dir.filePath("current.cfg"));
+        QVERIFY(config.open(QIODevice::ReadOnly));
+        const QByteArray before = config.readAll();
+        config.close();
+        const DataFolderLock recorder(dir.path().toStdString());
+        QVERIFY(recorder.Held());
+
+        QString text, title;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            text = box->text();
+            title = box->windowTitle();
+            box->accept();
+        });
+        Console console;
+        QVERIFY(!console.Start(dir.path().toStdString()));
+        QCOMPARE(title, QStringLiteral("Kestal"));
+        QCOMPARE(text, QStringLiteral(
+                           "The data folder %1 is in use by another console (process %2): this one ends.")
+                           .arg(dir.path())
+                           .arg(QCoreApplication::applicationPid()));
+        QVERIFY(!console.Host().Window().isVisible());
+        QVERIFY(config.open(QIODevice::ReadOnly));
+        QCOMPARE(config.readAll(), before);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList({QStringLiteral(".kestal.lock"), QStringLiteral("current.cfg")}));
     }
 
     // Qt keeps the normal rectangle while the window is minimised: that is what is saved, so
