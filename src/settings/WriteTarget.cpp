@@ -45,17 +45,15 @@ WriteTarget ResolveWriteTarget(const std::string& path) {
         if (n <= 0) break;
         link.resize(static_cast<std::size_t>(n));
         const std::string next = link.front() == '/' ? link : FolderOf(at) + "/" + link;
-        if (st.st_uid != ::geteuid())
-            return {next,
-                    path + " is a symbolic link of another user to " + next + ": not written through it"};
+        if (st.st_uid != ::geteuid()) return {next, at + " is a symbolic link of another user to " + next};
         at = next;
         linked = true;
     }
     if (!linked) return {at, {}};
-    const bool targetOurs = Exists(at) ? OwnedByUs(at, false) : false;
-    if (!targetOurs && !OwnedByUs(FolderOf(at), true))
+    const bool exists = Exists(at);
+    if (!(exists && OwnedByUs(at, false)) && !OwnedByUs(FolderOf(at), true))
         return {at, path + " is a symbolic link to " + at +
-                        ", which belongs to another user: not written through it"};
+                        (exists ? ", a file of another user" : ", in a folder of another user")};
     return {at, {}};
 }
 

@@ -9,7 +9,8 @@ namespace kestal {
 
 // The file a write to path lands in: path itself, or the end of its chain of symbolic links.
 // A link is followed only when it is the console user's own and so is its target or the
-// target's folder; otherwise refusal says why, naming both.
+// target's folder; otherwise refusal says why, naming both ("<link> is a symbolic link of
+// another user to <target>").
 struct WriteTarget {
     std::string path;
     std::string refusal;  // empty: the console may write there
