@@ -19,6 +19,7 @@ TEST(LevelAlarmDue, CountsHitsInTheWindowFromBitZero) {
         {0b101010101010101u, 8, 15, true}, {0b1010101010101010u, 8, 15, false},  // one bit outside
         {0xFFFFFFFFu, 1, 0, false},        {0xFFFFFFFFu, 32, 32, true},
         {0xFFFFFFFFu, 32, 40, true},       {0x80000000u, 1, 31, false},
+        {0xFFFFFFFFu, 255, 255, false},    {0u, 0, 255, true},  // any byte a service dialog stores
     };
     for (const DueCase& c : cases)
         EXPECT_EQ(LevelAlarmDue(c.history, c.hits, c.window), c.due)
