@@ -36,11 +36,14 @@ long HolderPid(int fd) {
 
 DataFolderLock::DataFolderLock(const std::string& folder) {
     const std::string path = folder + "/" + FileName;
+    const auto cannotLock = [&](const char* why) {
+        return "The data folder " + folder + " cannot be locked against a second console (" + path + ": " +
+               why + ").";
+    };
     fd_ = OpenLockFile(path);
     struct stat st {};
     if (fd_ < 0 || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-        refusal_ = "The data folder " + folder + " cannot be locked against a second console (" + path +
-                   ": " + (fd_ < 0 ? std::strerror(errno) : "not a regular file") + ").";
+        refusal_ = cannotLock(fd_ < 0 ? std::strerror(errno) : "not a regular file");
         return;
     }
     int r;
@@ -54,12 +57,13 @@ DataFolderLock::DataFolderLock(const std::string& folder) {
                        (pid > 0 ? " (process " + std::to_string(pid) + ")" : std::string()) +
                        ": this one ends.";
         } else {
-            refusal_ = "The data folder " + folder + " cannot be locked against a second console (" + path +
-                       ": " + std::strerror(errno) + ").";
+            refusal_ = cannotLock(std::strerror(errno));
         }
         return;
     }
-    // Ours now: tell a later console who holds it (a read-only lock file cannot say).
+    // Ours now: tell a later console who holds it. Only into a file of our own with no other
+    // name: one another user planted (or linked to a file of theirs) is not written.
+    if (st.st_uid != ::geteuid() || st.st_nlink != 1) return;
     const std::string pid = std::to_string(::getpid()) + "\n";
     if (::ftruncate(fd_, 0) == 0) {
         [[maybe_unused]] const ssize_t n = ::pwrite(fd_, pid.data(), pid.size(), 0);
