@@ -54,8 +54,7 @@ TEST(DataFolderLock, SomethingElseAtTheNameIsRefusedWithItsReason) {
              fs::create_symlink(dir / "elsewhere", at);
          },
          "Too many levels of symbolic links"},
-        {"folder", [](const fs::path& at, const fs::path&) { fs::create_directory(at); },
-         "not a regular file"},
+        {"folder", [](const fs::path& at, const fs::path&) { fs::create_directory(at); }, "Is a directory"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
