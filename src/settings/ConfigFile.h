@@ -14,14 +14,14 @@ namespace kestal {
 // keeps the current values for the bytes it lacks. Values that would index, divide or bound
 // a loop are brought into their ranges (ClampLoadedSettings).
 bool ReadSettingsFile(const std::string& path, SettingsBlock& s);
+// The same from the first size bytes of a file already in memory.
+bool ReadSettingsImage(const void* data, std::size_t size, SettingsBlock& s);
 
-// The same, telling a missing file from one that is there but could not be read (no
+// ReadSettingsFile, telling a missing file from one that is there but could not be read (no
 // permission, not a regular file, a read error; the reason in *reason) and from one whose
 // bytes were refused. Only Loaded changes the block.
 enum class SettingsRead { Loaded, Missing, Unreadable, Rejected };
 SettingsRead ReadSettings(const std::string& path, SettingsBlock& s, std::string* reason = nullptr);
-// The same from the first size bytes of a file already in memory.
-bool ReadSettingsImage(const void* data, std::size_t size, SettingsBlock& s);
 
 // Refreshes the window rectangles through refreshWindowRects (the UI's part; may be empty),
 // then writes the block. A symbolic link is written through to its target where
