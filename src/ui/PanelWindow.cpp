@@ -13,7 +13,9 @@ namespace kestal {
 
 namespace {
 constexpr Qt::WindowFlags PanelFlags = Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-}
+// Where the keyboard opens the panel's menu: near the client area's top-left corner.
+constexpr QPoint KeyboardMenuPoint{8, 8};
+}  // namespace
 
 PanelView::PanelView(FrameSlot& slot, int module, QWidget* parent)
     : QWidget(parent), slot_(slot), module_(module) {
@@ -72,6 +74,10 @@ void PanelView::keyPressEvent(QKeyEvent* event) {
         frame->OnPanelOK(module_);
     } else if (frame && key == Qt::Key_Escape) {
         frame->OnPanelCancel(module_);
+    } else if (frame &&
+               (key == Qt::Key_Menu || (key == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier))) {
+        // The panel's menu from the keyboard, as a right click would open it.
+        frame->OnPanelRightButton(module_, KeyboardMenuPoint.x(), KeyboardMenuPoint.y());
     } else {
         QWidget::keyPressEvent(event);
     }
@@ -97,21 +103,35 @@ PanelWindow::PanelWindow(FrameSlot& slot, int module, QWidget* parent)
     : QMdiSubWindow(parent, PanelFlags), view_(new PanelView(slot, module)) {
     setWidget(view_);
     setAttribute(Qt::WA_DeleteOnClose, false);
+    setSystemMenu(nullptr);  // a panel's caption offers nothing: its commands are the panel's menu
     setMinimumSize(PanelMinimumSize);
+}
+
+QSize PanelWindow::OuterSize(QSize client) {
+    RefreshSizeLimits();  // the frame's margins are known once the area holds the sub-window
+    const QMargins m = contentsMargins();
+    return client.grownBy(m);
+}
+
+void PanelWindow::RefreshSizeLimits() {
+    // The sub-window takes its sizing limits for mouse drags from its own layout request,
+    // which a change of the minimum or maximum size alone does not post.
+    QEvent request(QEvent::LayoutRequest);
+    event(&request);
 }
 
 void PanelWindow::SetSpectrumLayout(bool spectrum) {
     if (spectrum == spectrum_) return;
     spectrum_ = spectrum;
     const bool wasVisible = isVisible();
+    setWindowFlags(PanelFlags);  // a fixed-size hint would bring in the window icon and close box
     if (spectrum) {
-        setWindowFlags(PanelFlags);  // a fixed-size hint would bring in the window icon and close box
-        setFixedSize(SpectrumPanelSize);
+        setFixedSize(OuterSize(SpectrumClientSize));
     } else {
-        setWindowFlags(PanelFlags);
         setMinimumSize(PanelMinimumSize);
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     }
+    RefreshSizeLimits();
     setVisible(wasVisible);
 }
 

@@ -12,7 +12,9 @@
 namespace kestal {
 
 inline constexpr QSize PanelMinimumSize{170, 90};
-inline constexpr QSize SpectrumPanelSize{566, 316};
+// The spectrum display's drawing needs this client area (its strip ends at x = 560); the outer
+// size follows from the sub-window's frame.
+inline constexpr QSize SpectrumClientSize{560, 290};
 
 // The client area. One update pass runs per repaint the worker asks for while the panel is shown
 // (and when the area is first shown or changes size); any other paint plays the last pass's
@@ -54,7 +56,7 @@ class PanelWindow : public QMdiSubWindow {
     PanelWindow(FrameSlot& slot, int module, QWidget* parent = nullptr);
 
     PanelView& View() { return *view_; }
-    // Spectrum layout: the fixed 566 x 316 without a sizing border; otherwise sizable down to
+    // Spectrum layout: a fixed size with the 560 x 290 client area; otherwise sizable down to
     // the 170 x 90 minimum.
     void SetSpectrumLayout(bool spectrum);
     bool SpectrumLayout() const { return spectrum_; }
@@ -63,6 +65,9 @@ class PanelWindow : public QMdiSubWindow {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    QSize OuterSize(QSize client);
+    void RefreshSizeLimits();
+
     PanelView* view_;
     bool spectrum_ = false;
 };

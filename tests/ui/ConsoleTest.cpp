@@ -262,11 +262,12 @@ class ConsoleTest : public QObject {
         panel->setGeometry(QRect(panel->pos(), QSize(300, 150)));
         const Rect standard = host.PanelWindowRect(1).value();
 
-        // The spectrum display: 566 x 316 at the same corner, not sizable.
+        // The spectrum display: the client area its drawing needs, at the same corner, not sizable.
         console->Frame().OnCommand(ID_SPECTRUM_DISPLAY);
         panel = host.Panel(1);
-        QCOMPARE(panel->size(), QSize(566, 316));
+        QCOMPARE(panel->View().size(), QSize(560, 290));
         QCOMPARE(panel->minimumSize(), panel->maximumSize());
+        QCOMPARE(panel->size(), panel->minimumSize());
         Rect spectrum = host.PanelWindowRect(1).value();
         QCOMPARE(spectrum.left, standard.left);
         QCOMPARE(spectrum.top, standard.top);
@@ -280,6 +281,73 @@ class ConsoleTest : public QObject {
         QCOMPARE(host.PanelWindowRect(1).value(), standard);
         panel->resize(120, 60);
         QCOMPARE(panel->size(), QSize(170, 90));
+    }
+
+    // The operator's drags after a trip to the spectrum display keep the panel's own size, and
+    // a drag of its corner can make it small again.
+    void aPanelDraggedAfterTheSpectrumDisplayKeepsItsOwnSize() {
+        QTemporaryDir dir;
+        WriteConfig(dir);
+        auto console = StartQuiet(dir);
+        QVERIFY(console);
+        PanelWindow* panel = console->Host().Panel(0);
+        QVERIFY(QTest::qWaitForWindowExposed(&console->Host().Window()));
+        console->Frame().OnCommand(ID_SPECTRUM_DISPLAY);
+        console->Frame().OnCommand(ID_STANDARD_DISPLAY);
+        const QSize standard = panel->size();
+        QVERIFY(standard.width() < 560);
+
+        const auto drag = [&](QPoint from, QPoint by) {
+            QTest::mouseMove(panel, from);  // the pointer comes over the panel first
+            QTest::mousePress(panel, Qt::LeftButton, {}, from);
+            // A move with the button held, as a drag sends it.
+            const QPoint to = from + by;
+            QMouseEvent move(QEvent::MouseMove, to, panel->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+            QApplication::sendEvent(panel, &move);
+            QTest::mouseRelease(panel, Qt::LeftButton, {}, to);
+        };
+        const QPoint caption(panel->width() / 2, panel->contentsMargins().top() / 2);
+        const QPoint before = panel->pos();
+        drag(caption, QPoint(30, 20));
+        QCOMPARE(panel->pos(), before + QPoint(30, 20));
+        QCOMPARE(panel->size(), standard);
+
+        drag(QPoint(panel->width() - 2, panel->height() - 2), QPoint(-200, -200));
+        QCOMPARE(panel->size(), QSize(170, 90));
+    }
+
+    // The caption has no system menu: a right click on it opens nothing.
+    void aPanelsCaptionOpensNoMenuButTheKeyboardOpensThePanelsOwn_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Menu key") << int(Qt::Key_Menu) << int(Qt::NoModifier);
+        QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+    }
+    void aPanelsCaptionOpensNoMenuButTheKeyboardOpensThePanelsOwn() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QTemporaryDir dir;
+        WriteConfig(dir);
+        auto console = StartQuiet(dir);
+        QVERIFY(console);
+        PanelWindow* panel = console->Host().Panel(0);
+        QVERIFY(QTest::qWaitForWindowExposed(&console->Host().Window()));
+        QVERIFY(panel->systemMenu() == nullptr);
+        const QPoint onTitle(panel->width() / 2, 4);
+        QContextMenuEvent onCaption(QContextMenuEvent::Mouse, onTitle, panel->mapToGlobal(onTitle));
+        QApplication::sendEvent(panel, &onCaption);
+        QVERIFY(QApplication::activePopupWidget() == nullptr);
+
+        QStringList items;
+        QTimer::singleShot(50, [&] {
+            QWidget* popup = QApplication::activePopupWidget();
+            QVERIFY(popup);
+            for (const QAction* a : popup->actions()) items << a->text();
+            popup->close();
+        });
+        panel->View().setFocus();
+        QTest::keyClick(&panel->View(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QVERIFY(items.contains("Change name"));
     }
 
     void rightClickAcknowledgesTheAlarmAndOpensThePanelsMenu() {
