@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QPainter>
+#include <utility>
 
 #include "app/CMainFrame.h"
 #include "ui/QtCanvas.h"
@@ -23,11 +24,15 @@ void ViewArea::Record(CanvasRecording& drawing) {
 
 void ViewArea::Refresh() {
     Record(next_);
-    if (!next_.SameAs(shown_)) viewport()->update();
+    if (next_.SameAs(shown_)) return;
+    std::swap(shown_, next_);
+    viewport()->update();
 }
 
 void ViewArea::paintEvent(QPaintEvent* event) {
-    Record(shown_);
+    // A paint shows what the last refresh recorded: recording here, for a clipped exposure,
+    // would make the next refresh see no change while most of the view still shows the old.
+    if (shown_.Width() != viewport()->width() || shown_.Height() != viewport()->height()) Record(shown_);
     QPainter painter(viewport());
     painter.fillRect(event->rect(), Qt::white);
     QtCanvas canvas(painter, shown_.Width(), shown_.Height());
@@ -36,10 +41,11 @@ void ViewArea::paintEvent(QPaintEvent* event) {
 
 void ViewArea::keyPressEvent(QKeyEvent* event) {
     CMainFrame* frame = slot_.frame;
+    // Every character typed counts for the key sequences, so that a wrong one starts them anew.
     const QString text = event->text();
-    if (frame && text.size() == 1 && text[0].isDigit()) {
+    if (frame && text.size() == 1 && text[0].isPrint()) {
         frame->OnViewKey(text[0].toLatin1());
-        return;
+        if (text[0].isDigit()) return;
     }
     QMdiArea::keyPressEvent(event);
 }

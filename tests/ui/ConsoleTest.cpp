@@ -456,6 +456,35 @@ class ConsoleTest : public QObject {
         QTRY_VERIFY(viewPaints.count > 0);
     }
 
+    // A clipped exposure (a panel dragged over the view) must not make the next refresh miss
+    // a change: "Number of modules temporarily offline" appears, and counts on.
+    void theViewShowsEveryChangeAfterAClippedExposure() {
+        QTemporaryDir dir;
+        WriteConfig(dir);
+        auto console = StartQuiet(dir);
+        QVERIFY(console);
+        QtHost& host = console->Host();
+        QWidget& view = *host.Window().View().viewport();
+        QVERIFY(QTest::qWaitForWindowExposed(&host.Window()));
+        PaintCounter viewPaints(view);
+        const auto offlineLineShows = [&] {
+            QImage image = view.grab(QRect(0, 16, 300, 14)).toImage();
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (image.pixel(x, y) != qRgb(255, 255, 255)) return true;
+            return false;
+        };
+        QVERIFY(!offlineLineShows());
+        for (int offline = 1; offline <= 2; ++offline) {
+            SharedSettings(console->Frame().Settings()).moduleOffline(offline - 1).store(1);
+            view.repaint(QRect(600, 300, 20, 20));  // clipped, away from the text
+            viewPaints.count = 0;
+            host.RepaintView();
+            QTRY_VERIFY(viewPaints.count > 0);
+        }
+        QVERIFY(offlineLineShows());
+    }
+
     void renderedPanelPixels() {
         QTemporaryDir dir;
         WriteConfig(dir, [](SettingsBlock& s) { s.thresholdDc[0] = 40; });  // markers shown

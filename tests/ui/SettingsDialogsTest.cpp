@@ -298,6 +298,22 @@ class SettingsDialogsTest : public QObject {
         QCOMPARE(frame.Settings().excludedRange[2].toMHz, 920);
         QCOMPARE(frame.RangesToSend(), 10);
 
+        // Every character counts: a letter or a blank within a sequence starts it anew.
+        QStringList opened;
+        QTimer anyDialog;
+        anyDialog.setSingleShot(true);
+        connect(&anyDialog, &QTimer::timeout, [&opened] {
+            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                opened << d->windowTitle();
+                d->reject();
+            }
+        });
+        anyDialog.start(0);
+        for (const char* typed : {"41x7", "72 5", "4-7"})
+            QTest::keyClicks(&console.Host().Window().View(), QString::fromUtf8(typed));
+        anyDialog.stop();
+        QCOMPARE(opened, QStringList());
+
         bool serviceMenuUp = false;
         WhenUp<CDlgService>([&](CDlgService& d) {
             serviceMenuUp = true;
