@@ -9,6 +9,7 @@
 #include "app/DataFolderLock.h"
 #include "app/FrameRules.h"
 #include "app/LogWindow.h"
+#include "app/PanelLayout.h"
 #include "link/CFTDI.h"
 #include "link/LinkSupervision.h"
 #include "link/ModuleScan.h"
@@ -229,8 +230,8 @@ void CMainFrame::SampleLinkHealth() {
     for (int i = 0; i < count; ++i) {
         CDlgKestal* p = Panel(i);
         if (!p || shared.moduleOffline(i).load() != 0) continue;
-        modules[i] = {true, shared.moduleEnabled(i).load() == 0,
-                      p->WithReport([](ReportValues& v) { return v.missedReports; })};
+        const bool hidden = shared.moduleEnabled(i).load() == 0 || hiddenByEscape_[i];
+        modules[i] = {true, hidden, p->WithReport([](ReportValues& v) { return v.missedReports; })};
     }
     const LinkHealthReport report =
         health_.Sample(diagnostics_.goodCycles.load(), diagnostics_.badBlocks.load(), modules, now);
@@ -378,6 +379,9 @@ void CMainFrame::OnCommand(int id) {
         case ID_RESET_ALARMS:
             ResetAlarms();
             break;
+        case ID_ARRANGE_PANELS:
+            ArrangePanels();
+            break;
         case ID_APP_ABOUT:
             host_.ShowAboutDialog();
             break;
@@ -402,6 +406,7 @@ std::string CMainFrame::PanelTitle(int module) const {
 
 void CMainFrame::CreatePanels() {
     panels_->Create();
+    hiddenByEscape_.fill(false);
     const bool spectrum = SharedSettings(settings_).spectrumView().load() != 0;
     for (int i = 0; i < MaxModules; ++i) {
         host_.SetPanelTitle(i, PanelTitle(i));
@@ -431,10 +436,12 @@ void CMainFrame::PaintPanel(int module, Canvas& canvas) {
 
 void CMainFrame::OnPanelOK(int module) {
     SharedSettings(settings_).moduleEnabled(module).store(0);
+    hiddenByEscape_[module] = false;  // out of service now: a scan or its reports show it again
     host_.ShowPanel(module, false);
 }
 
 void CMainFrame::OnPanelCancel(int module) {
+    hiddenByEscape_[module] = true;
     host_.ShowPanel(module, false);
 }
 
@@ -536,6 +543,32 @@ void CMainFrame::TakeAllOnline() {
 void CMainFrame::ResetAlarms() {
     for (int i = 0; i < MaxModules; ++i)
         if (CDlgKestal* p = Panel(i)) p->state.alarmActive.store(0);
+}
+
+void CMainFrame::ArrangePanels() {
+    const bool spectrum = SharedSettings(settings_).spectrumView().load() != 0;
+    int modules[MaxModules];
+    int n = 0;
+    for (int i = 0; i < ModuleCountBound(settings_); ++i) {
+        if (SharedSettings(settings_).moduleEnabled(i).load() == 0) continue;
+        modules[n++] = i;
+        if (hiddenByEscape_[i]) host_.ShowPanel(i, true);
+        hiddenByEscape_[i] = false;
+    }
+    const auto view = host_.ViewRect();
+    if (!view || n == 0) return;
+    // The standard display's panels take the factory size; the spectrum display's keep theirs.
+    Rect size = FactoryPanelRect(0, screenHeight_);
+    if (spectrum)
+        size =
+            host_.PanelWindowRect(modules[0]).value_or(Rect{0, 0, SpectrumPanelWidth, SpectrumPanelHeight});
+    Rect placed[MaxModules];
+    ArrangePanelRects(std::span(placed, n), *view, size.right - size.left, size.bottom - size.top, spectrum);
+    for (int k = 0; k < n; ++k) {
+        const int i = modules[k];
+        host_.PlacePanel(i, placed[k], spectrum);
+        settings_.panelRect[i] = StoredPanelRect(settings_.panelRect[i], placed[k], spectrum);
+    }
 }
 
 void CMainFrame::RestoreDefaults() {

@@ -3,6 +3,7 @@
 // through HostPort.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -93,6 +94,9 @@ class CMainFrame {
     void TakeInactiveOffline();
     void TakeAllOnline();
     void ResetAlarms();
+    // The panels in service, those hidden by Escape shown again, in a grid that fits the view;
+    // their places are kept as a drag would keep them.
+    void ArrangePanels();
     void RestoreDefaults();
     void ShowStandardView();
     void ShowSpectrumView();
@@ -175,6 +179,8 @@ class CMainFrame {
     bool rangesConfirmed_ = false;  // the excluded-ranges dialog was confirmed during OpenSettings
     LinkHealth health_;
     std::string panelToolTips_[MaxModules];
+    // Panels hidden by Escape: still in service, but their zones are not watched.
+    std::array<bool, MaxModules> hiddenByEscape_{};
     bool created_ = false;
 };
 

@@ -23,6 +23,7 @@ enum CommandId : int {
     ID_DISPLAY_SETTINGS = 189,
     ID_LOG_WINDOW_1 = 32771,
     ID_LOG_WINDOW_2 = 32772,
+    ID_ARRANGE_PANELS = 32773,
     ID_RESET_ALARMS = 170,
     ID_APP_ABOUT = 57664,
 };
@@ -63,6 +64,7 @@ inline constexpr MenuItem ViewMenuItems[] = {
     {ID_SPECTRUM_DISPLAY, "Spectrum display"},
     Separator,
     {ID_DISPLAY_SETTINGS, "Display settings"},
+    {ID_ARRANGE_PANELS, "Arrange panels"},
     Separator,
     {ID_LOG_WINDOW_1, "Log (window 1)"},
     {ID_LOG_WINDOW_2, "Log (window 2)"},

@@ -54,6 +54,7 @@ class HostPort : public LinkPort {
     virtual void PlaceMainWindow(const std::optional<Rect>& rect) = 0;  // none: maximised
     virtual std::optional<Rect> MainWindowRect() const = 0;             // none without a window
     virtual void RepaintView() = 0;                                     // the main view behind the panels
+    virtual std::optional<Rect> ViewRect() const = 0;  // the main view; none without a window
 
     // The frame's two timers (500 ms and 1000 ms); they call CMainFrame::OnTimer1 and OnTimer2.
     virtual void StartTimers() = 0;

@@ -24,18 +24,31 @@ std::string LocalClock(std::int64_t at) {
 }  // namespace
 
 bool LinkHealthChanged(const LinkHealthReport& a, const LinkHealthReport& b) {
-    return a.up != b.up || a.answering != b.answering || a.inService != b.inService ||
-           a.notWatched != b.notWatched || a.reopens != b.reopens || a.badBlocks != b.badBlocks;
+    return a.opened != b.opened || a.up != b.up || (a.stalledSeconds != 0) != (b.stalledSeconds != 0) ||
+           a.answering != b.answering || a.inService != b.inService || a.notWatched != b.notWatched ||
+           a.reopens != b.reopens || a.badBlocks != b.badBlocks;
 }
 
 std::string LinkHealthLine(const LinkHealthReport& r) {
     char text[160];
+    if (!r.opened) {
+        if (r.downSeconds == 0) return "Link: opening";
+        std::snprintf(text, sizeof text, "Link: opening for %lld s", static_cast<long long>(r.downSeconds));
+        return text;
+    }
     if (!r.up) {
         std::snprintf(text, sizeof text, "Link: down for %lld s \xE2\x80\x94 reopening",
                       static_cast<long long>(r.downSeconds));
-        return text;
+        std::string line = text;
+        // The station fell silent before this loss: the reopens in between brought no cycle.
+        if (r.stalledSeconds > r.downSeconds)
+            line += ", no cycle completed for " + std::to_string(r.stalledSeconds) + " s";
+        return line;
     }
-    if (r.cyclesPerSecond < 0)
+    if (r.stalledSeconds != 0)
+        std::snprintf(text, sizeof text, "Link: up, no cycle completed for %lld s",
+                      static_cast<long long>(r.stalledSeconds));
+    else if (r.cyclesPerSecond < 0)
         std::snprintf(text, sizeof text, "Link: up, %d/%d modules", r.answering, r.inService);
     else
         std::snprintf(text, sizeof text, "Link: %.1f cycles/s, %d/%d modules", r.cyclesPerSecond, r.answering,
@@ -61,6 +74,7 @@ void LinkHealth::Record(std::uint64_t cycles, std::int64_t nowMs) {
 void LinkHealth::OnLinkState(std::int32_t state, std::uint64_t cycles, std::int64_t nowMs,
                              std::int64_t wallSeconds) {
     const bool up = state == LinkPolling;
+    if (opens_ == 0 && state != LinkClosed) lastCycleMs_ = nowMs;  // the first cycle is awaited from here
     if (state == LinkOpened && !up_ && opens_++ > 0) lastReopenAt_ = wallSeconds;
     if (seen_ && up == up_) return;
     seen_ = true;
@@ -73,12 +87,27 @@ void LinkHealth::OnLinkState(std::int32_t state, std::uint64_t cycles, std::int6
     }
 }
 
+void LinkHealth::NoteCycles(std::uint64_t cycles, std::int64_t nowMs, double cyclesPerSecond) {
+    if (cycles == lastCycles_) return;
+    lastCycles_ = cycles;
+    lastCycleMs_ = nowMs;
+    if (cyclesPerSecond > 0) cycleMs_ = static_cast<std::int64_t>(1000.0 / cyclesPerSecond);
+}
+
+std::int64_t LinkHealth::StalledSeconds(std::int64_t nowMs) const {
+    if (opens_ == 0) return 0;
+    const std::int64_t silentMs = nowMs - lastCycleMs_;
+    const std::int64_t allowedMs = cycleMs_ > 0 ? 2 * cycleMs_ : FirstCycleMs;
+    return silentMs > allowedMs ? silentMs / 1000 : 0;
+}
+
 LinkHealthReport LinkHealth::Sample(std::uint64_t cycles, std::uint32_t badBlocks,
                                     std::span<const ModuleWatch> modules, std::int64_t nowMs) {
     if (!seen_) OnLinkState(LinkClosed, cycles, nowMs, 0);
     if (up_) Record(cycles, nowMs);
 
     LinkHealthReport r;
+    r.opened = opens_ > 0;
     r.up = up_;
     r.downSeconds = up_ ? 0 : std::max<std::int64_t>(0, nowMs - downSinceMs_) / 1000;
     r.reopens = std::max(0, opens_ - 1);
@@ -91,6 +120,8 @@ LinkHealthReport LinkHealth::Sample(std::uint64_t cycles, std::uint32_t badBlock
             r.cyclesPerSecond =
                 static_cast<double>(cycles - first.cycles) * 1000.0 / static_cast<double>(nowMs - first.at);
     }
+    NoteCycles(cycles, nowMs, r.cyclesPerSecond);
+    r.stalledSeconds = StalledSeconds(nowMs);
     const int n = std::min<int>(static_cast<int>(modules.size()), MaxModules);
     for (int i = 0; i < n; ++i) {
         const ModuleWatch& m = modules[i];

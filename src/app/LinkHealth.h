@@ -21,23 +21,29 @@ struct ModuleWatch {
 };
 
 struct LinkHealthReport {
+    bool opened = false;            // the device was opened at least once
     bool up = false;                // polling
     double cyclesPerSecond = -1.0;  // over the last minute, or since the link came up; -1: not yet
     int answering = 0;              // modules in service that answered in the last cycle
     int inService = 0;
     int notWatched = 0;
-    std::int64_t downSeconds = 0;   // while down
+    std::int64_t downSeconds = 0;  // while down
+    // Seconds since a poll cycle last completed (or since the first open), once that is longer
+    // than two cycle times; 0 otherwise.
+    std::int64_t stalledSeconds = 0;
     int reopens = 0;                // opens after the first
     std::int64_t lastReopenAt = 0;  // 0: none yet
     std::uint32_t badBlocks = 0;    // blocks of a bad length, cycles without a terminator
 };
 
-// Whether what the operator must know changed: the link up or down, the modules answering,
-// in service or not watched, a reopen, a bad block. Not the rate or the seconds counting on.
+// Whether what the operator must know changed: the link opened, up or down, stalled or not, the
+// modules answering, in service or not watched, a reopen, a bad block. Not the rate or the
+// seconds counting on.
 bool LinkHealthChanged(const LinkHealthReport& before, const LinkHealthReport& now);
 
-// "Link: 2.0 cycles/s, 32/32 modules, last reopen 14:02:11", "Link: up, 2/2 modules" in its
-// first second, or "Link: down for 8 s — reopening".
+// "Link: opening" before the first open, "Link: 2.0 cycles/s, 32/32 modules, last reopen
+// 14:02:11", "Link: up, 2/2 modules" in its first second, "Link: up, no cycle completed for
+// 9 s" while the station is silent, or "Link: down for 8 s — reopening".
 std::string LinkHealthLine(const LinkHealthReport& report);
 // The tooltip of a late module's panel; empty while it answers.
 std::string LateReportText(std::int64_t ageSeconds);
@@ -45,6 +51,8 @@ std::string LateReportText(std::int64_t ageSeconds);
 class LinkHealth {
   public:
     static constexpr int WindowSeconds = 60;
+    // Before a cycle time is known, the first cycle is expected this long after the open.
+    static constexpr std::int64_t FirstCycleMs = 5000;
 
     // Timer 1: the link state as the frame observes it, with the worker's cycle count so far.
     void OnLinkState(std::int32_t state, std::uint64_t cycles, std::int64_t nowMs, std::int64_t wallSeconds);
@@ -61,12 +69,19 @@ class LinkHealth {
     };
 
     void Record(std::uint64_t cycles, std::int64_t nowMs);
+    void NoteCycles(std::uint64_t cycles, std::int64_t nowMs, double cyclesPerSecond);
+    std::int64_t StalledSeconds(std::int64_t nowMs) const;
 
     bool up_ = false;
     bool seen_ = false;  // any state observed yet
     std::int64_t downSinceMs_ = 0;
     int opens_ = 0;
     std::int64_t lastReopenAt_ = 0;
+    // The last completed cycle as the samples saw it, kept across reopens: a station that
+    // accepts the open but never answers is still silent.
+    std::uint64_t lastCycles_ = 0;
+    std::int64_t lastCycleMs_ = 0;  // the first sample that saw the count reached, or the first open
+    std::int64_t cycleMs_ = 0;      // the usual cycle time; 0 until a rate was measured
     std::array<CycleSample, WindowSeconds + 1> samples_{};  // a ring, oldest at next_ once full
     int sampleCount_ = 0;
     int next_ = 0;

@@ -18,6 +18,7 @@ class QuietHost : public HostPort {
     void PlaceMainWindow(const std::optional<Rect>&) override {}
     std::optional<Rect> MainWindowRect() const override { return std::nullopt; }
     void RepaintView() override {}
+    std::optional<Rect> ViewRect() const override { return std::nullopt; }
     void StartTimers() override {}
     void StopTimers() override {}
     void RequestRepaint(int) override {}

@@ -35,6 +35,7 @@ constexpr Marked MarkedTexts[] = {
     {ID_STANDARD_DISPLAY, "S&tandard display"},
     {ID_SPECTRUM_DISPLAY, "S&pectrum display"},
     {ID_DISPLAY_SETTINGS, "&Display settings"},
+    {ID_ARRANGE_PANELS, "&Arrange panels"},
     {ID_LOG_WINDOW_1, "Log (window &1)"},
     {ID_LOG_WINDOW_2, "Log (window &2)"},
     {ID_RESET_ALARMS, "&Reset current alarm state"},

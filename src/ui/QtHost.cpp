@@ -11,6 +11,7 @@
 
 #include "app/CMainFrame.h"
 #include "app/LogWindow.h"
+#include "app/PanelLayout.h"
 #include "ui/CAboutDlg.h"
 #include "ui/CDlgFirst.h"
 #include "ui/CDlgFirst1.h"
@@ -81,6 +82,7 @@ QtHost::QtHost() {
                 if (panel) panel->move(panel->pos() + shift);
         });
     placement_->PlaceFrame(DefaultFrameGeometry());
+    window_->View().viewport()->installEventFilter(this);  // its size keeps the panels within reach
 
     FillCommandMenu(trayMenu_, TrayMenuItems, commands_);
     tray_ = std::make_unique<CSystemTray>(trayMenu_, [this] {
@@ -217,6 +219,32 @@ void QtHost::PlacePanel(int module, const Rect& rect, bool spectrumLayout) {
         // Too small a rectangle snaps to the minimum size, keeping its top-left corner.
         panel.setGeometry(QRect(topLeft, QSize(rect.right - rect.left, rect.bottom - rect.top)));
     }
+    KeepPanelInView(panel);
+}
+
+// A panel is never left where the operator cannot reach its caption (the stored rectangle
+// stays as it was until the panel is next saved from where it now stands).
+void QtHost::KeepPanelInView(PanelWindow& panel) {
+    const QSize area = window_->View().viewport()->size();
+    if (area.isEmpty()) return;
+    const QRect g = panel.geometry();
+    const Rect kept = KeptInView(Rect{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()},
+                                 Rect{0, 0, area.width(), area.height()});
+    if (kept.left != g.left() || kept.top != g.top()) panel.move(kept.left, kept.top);
+}
+
+bool QtHost::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && watched == window_->View().viewport())
+        for (PanelWindow* panel : panels_)
+            if (panel) KeepPanelInView(*panel);
+    return QObject::eventFilter(watched, event);
+}
+
+std::optional<Rect> QtHost::ViewRect() const {
+    const QWidget& view = *window_->View().viewport();
+    if (!window_->isVisible() || view.size().isEmpty()) return std::nullopt;
+    const QPoint topLeft = ToScreen(QPoint(0, 0));
+    return Rect{topLeft.x(), topLeft.y(), topLeft.x() + view.width(), topLeft.y() + view.height()};
 }
 
 std::optional<Rect> QtHost::PanelWindowRect(int module) const {
@@ -228,11 +256,24 @@ std::optional<Rect> QtHost::PanelWindowRect(int module) const {
 }
 
 void QtHost::PlaceMainWindow(const std::optional<Rect>& rect) {
-    if (rect)
-        placement_->PlaceFrame(
-            QRect(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1)));
-    else
+    if (!rect) {
         placement_->Maximise();
+        return;
+    }
+    // Another screen, resolution or scale than the stored place was made on: the whole frame,
+    // status bar included, stays on the screen it is restored to.
+    const QRect wanted(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1));
+    const QScreen* screen = QGuiApplication::screenAt(wanted.center());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect a = screen->availableGeometry();
+        const Rect fitted =
+            FittedToScreen(*rect, Rect{a.left(), a.top(), a.left() + a.width(), a.top() + a.height()});
+        placement_->PlaceFrame(
+            QRect(QPoint(fitted.left, fitted.top), QPoint(fitted.right - 1, fitted.bottom - 1)));
+    } else {
+        placement_->PlaceFrame(wanted);
+    }
 }
 
 std::optional<Rect> QtHost::MainWindowRect() const {

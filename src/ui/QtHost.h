@@ -62,6 +62,7 @@ class QtHost final : public QObject, public HostPort {
     void PlaceMainWindow(const std::optional<Rect>& rect) override;
     std::optional<Rect> MainWindowRect() const override;
     void RepaintView() override;
+    std::optional<Rect> ViewRect() const override;
     void StartTimers() override;
     void StopTimers() override;
     void RequestRepaint(int module) override;
@@ -101,6 +102,8 @@ class QtHost final : public QObject, public HostPort {
     template <class Dialog, class Form, class... Args>
     bool RunFormDialog(Form& form, Args&&... args);
     PanelWindow& EnsurePanel(int module);
+    void KeepPanelInView(PanelWindow& panel);
+    bool eventFilter(QObject* watched, QEvent* event) override;
     QWidget* DialogParent() const;
     bool OnWindowClosing();
     void EndModalWindows();

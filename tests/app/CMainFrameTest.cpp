@@ -20,6 +20,7 @@
 #include "monitor/CDlgKestal.h"
 #include "monitor/NullCanvas.h"
 #include "settings/ConfigFile.h"
+#include "settings/SharedSettings.h"
 
 namespace kestal {
 namespace {
@@ -481,6 +482,50 @@ TEST_F(Frame, LogWindowsOpenFromTheMenuFlushFirstAndForceTheirFilterOncePerRun) 
     frame->CreatePanels();
     EXPECT_EQ(frame->Panel(3)->state.persistCount, 0);
     frame->OnClose();
+}
+
+// Escape hides a panel but leaves its module in service: its zone is not watched, and the
+// health says so until the arrange command shows the panel again, in a grid within the view.
+struct WatchingHost : test::TestHost {
+    std::optional<LinkHealthReport> health;
+    void Observe(const Observation& o) override {
+        if (const auto* h = std::get_if<LinkHealthObserved>(&o)) health = h->report;
+    }
+};
+
+TEST(FramePanels, AHiddenPanelIsNotWatchedUntilTheArrangeCommandBringsItBack) {
+    ::setenv("KESTAL_D2XX", "/nonexistent/libkestal-d2xx.so", 1);
+    WatchingHost host;
+    host.viewRect = Rect{0, 40, 1000, 640};
+    CMainFrame frame(host, 768);
+    SettingsBlock& s = frame.Settings();
+    s.moduleCount = 4;
+    for (int i = 0; i < 4; ++i) SharedSettings(s).moduleEnabled(i).store(1);
+    frame.CreatePanels();
+    host.shownPanels.clear();
+
+    frame.OnPanelCancel(2);
+    frame.OnTimer2();
+    ASSERT_TRUE(host.health);
+    EXPECT_EQ(host.health->notWatched, 1);
+    EXPECT_EQ(SharedSettings(s).moduleEnabled(2).load(), 1);
+
+    frame.OnCommand(ID_ARRANGE_PANELS);
+    EXPECT_EQ(host.shownPanels, (std::vector<int>{-3, 2}));
+    for (int i = 0; i < 4; ++i) {
+        const Rect r = host.placed[i].rect;
+        EXPECT_EQ(r, s.panelRect[i]) << i;  // kept as a drag would keep it
+        EXPECT_TRUE(r.left >= 0 && r.top >= 40 && r.right <= 1000 && r.bottom <= 640) << i;
+        if (i > 0) {
+            EXPECT_GE(r.top, host.placed[i - 1].rect.bottom) << i;
+        }
+    }
+    frame.OnTimer2();
+    EXPECT_EQ(host.health->notWatched, 0);
+
+    frame.OnPanelOK(1);  // out of service: not watched until a scan or its reports bring it back
+    frame.OnTimer2();
+    EXPECT_EQ(host.health->notWatched, 1);
 }
 
 }  // namespace

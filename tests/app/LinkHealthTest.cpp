@@ -62,8 +62,9 @@ TEST_F(LinkHealthTest, TheRateCountsTheLastMinuteOnly) {
     EXPECT_DOUBLE_EQ(r.cyclesPerSecond, 1.0);
 }
 
-TEST_F(LinkHealthTest, DownBeforeTheFirstOpenAndAfterALoss) {
-    EXPECT_EQ(LinkHealthLine(SampleAt(0, Modules(2))), "Link: down for 0 s \xE2\x80\x94 reopening");
+TEST_F(LinkHealthTest, OpeningBeforeTheFirstOpenAndDownAfterALoss) {
+    EXPECT_EQ(LinkHealthLine(SampleAt(0, Modules(2))), "Link: opening");
+    EXPECT_EQ(LinkHealthLine(SampleAt(3, Modules(2))), "Link: opening for 3 s");  // no device yet
     Up(1);
     SampleAt(10, Modules(2));
     Down(11);
@@ -71,6 +72,34 @@ TEST_F(LinkHealthTest, DownBeforeTheFirstOpenAndAfterALoss) {
     EXPECT_EQ(LinkHealthLine(r), "Link: down for 8 s \xE2\x80\x94 reopening");
     EXPECT_EQ(r.answering, 0);  // nothing answers while the link is down
     EXPECT_EQ(r.reopens, 0);
+}
+
+// The station falls silent while the link stays up, and the reopens that follow bring no
+// cycle: the line says so once two cycle times have gone by, until a cycle completes again.
+TEST_F(LinkHealthTest, ASilentStationIsNamedOnceTwoCycleTimesHaveGone) {
+    Up(0);
+    const auto modules = Modules(2);
+    for (int s = 1; s <= 10; ++s) SampleAt(s, modules);  // 2 cycles a second: 500 ms each
+    const LinkHealthReport before = health.Sample(Cycles(10), 0, modules, 10 * Second + 900);
+    EXPECT_EQ(before.stalledSeconds, 0);  // within two cycle times
+    LinkHealthReport r = health.Sample(Cycles(10), 0, modules, 12 * Second);
+    EXPECT_EQ(LinkHealthLine(r), "Link: up, no cycle completed for 2 s");
+    EXPECT_TRUE(LinkHealthChanged(before, r));
+    // A reopen that polls again without a cycle does not end the silence.
+    Down(20);
+    EXPECT_EQ(LinkHealthLine(health.Sample(Cycles(10), 0, modules, 23 * Second)),
+              "Link: down for 3 s \xE2\x80\x94 reopening, no cycle completed for 13 s");
+    health.OnLinkState(LinkOpened, Cycles(10), 24 * Second, Wall0 + 24);
+    health.OnLinkState(LinkPolling, Cycles(10), 25 * Second, Wall0 + 25);
+    r = health.Sample(Cycles(10), 0, modules, 30 * Second);
+    EXPECT_EQ(LinkHealthLine(r), "Link: up, no cycle completed for 20 s, last reopen 22:13:44");
+    EXPECT_EQ(health.Sample(Cycles(10) + 1, 0, modules, 31 * Second).stalledSeconds, 0);
+}
+
+TEST_F(LinkHealthTest, TheFirstCycleIsAwaitedForAFewSecondsAfterTheOpen) {
+    Up(0);
+    EXPECT_EQ(health.Sample(0, 0, Modules(1), 4 * Second).stalledSeconds, 0);
+    EXPECT_EQ(health.Sample(0, 0, Modules(1), 6 * Second).stalledSeconds, 6);
 }
 
 TEST_F(LinkHealthTest, AReopenShowsWhenTheLinkCameBack) {
@@ -113,16 +142,21 @@ TEST_F(LinkHealthTest, ALateModuleTellsItsReportAge) {
 
 TEST_F(LinkHealthTest, ChangesAreWhatTheOperatorMustKnowNotTheCounting) {
     LinkHealthReport a;
-    a.up = true;
+    a.opened = a.up = true;
     a.answering = a.inService = 2;
     LinkHealthReport b = a;
     b.cyclesPerSecond = 1.7;
     b.downSeconds = 5;
+    LinkHealthReport stalled = a, stalledLonger = a;
+    stalled.stalledSeconds = 3;
+    stalledLonger.stalledSeconds = 9;
+    EXPECT_FALSE(LinkHealthChanged(stalled, stalledLonger));
     EXPECT_FALSE(LinkHealthChanged(a, b));
     for (auto change :
          {+[](LinkHealthReport& r) { r.up = false; }, +[](LinkHealthReport& r) { r.answering = 1; },
           +[](LinkHealthReport& r) { r.notWatched = 1; }, +[](LinkHealthReport& r) { r.reopens = 1; },
-          +[](LinkHealthReport& r) { r.badBlocks = 1; }}) {
+          +[](LinkHealthReport& r) { r.badBlocks = 1; }, +[](LinkHealthReport& r) { r.stalledSeconds = 3; },
+          +[](LinkHealthReport& r) { r.opened = false; }}) {
         LinkHealthReport c = a;
         change(c);
         EXPECT_TRUE(LinkHealthChanged(a, c));

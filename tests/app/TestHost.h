@@ -55,6 +55,7 @@ class TestHost : public RecordingLinkPort<QuietHost> {
         placed[module] = {rect, spectrumLayout};
     }
     std::optional<Rect> PanelWindowRect(int module) const override { return windowRects[module]; }
+    std::optional<Rect> ViewRect() const override { return viewRect; }
 
     bool RunFirstRunDialog(FirstRunChoice& choice) override {
         firstRunShown = choice;
@@ -107,6 +108,7 @@ class TestHost : public RecordingLinkPort<QuietHost> {
     std::optional<std::string> chosenFile;        // the file dialogs' choice
     std::string chooserFolder;                    // and the folder they opened in
     std::optional<Rect> windowRects[MaxModules];  // the panel windows' places
+    std::optional<Rect> viewRect;                 // the main view's place
     struct Placement {
         Rect rect;
         bool spectrumLayout;

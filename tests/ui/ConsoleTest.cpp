@@ -350,6 +350,38 @@ class ConsoleTest : public QObject {
         QVERIFY(items.contains("Change name"));
     }
 
+    // A stored place from another screen: the main window fits the screen, a panel stored
+    // far outside comes into the view; "Arrange panels" shows a panel hidden by Escape again
+    // and lays all of them out inside the view.
+    void storedPlacesFitTheScreenAndArrangePanelsBringsEveryPanelIntoView() {
+        QTemporaryDir dir;
+        WriteConfig(dir, [](SettingsBlock& s) {
+            s.mainWindowRect = Rect{0, 0, 1916, 1510};
+            s.panelRect[1] = Rect{5000, 4000, 5240, 4100};
+        });
+        auto console = StartQuiet(dir);
+        QVERIFY(console);
+        QtHost& host = console->Host();
+        MainWindow& window = host.Window();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QRect screen = window.screen()->availableGeometry();
+        QTRY_VERIFY2(screen.contains(window.frameGeometry()),
+                     qPrintable(QString("%1x%2").arg(window.width()).arg(window.height())));
+        const QRect view(QPoint(0, 0), window.View().viewport()->size());
+        QVERIFY(view.intersects(host.Panel(1)->geometry()));
+
+        QTest::keyClick(&host.Panel(0)->View(), Qt::Key_Escape);
+        QVERIFY(!host.Panel(0)->isVisible());
+        MenuCommand(window, "View", ID_ARRANGE_PANELS)->trigger();
+        const int count = console->Frame().Settings().moduleCount;
+        for (int i = 0; i < count; ++i) {
+            PanelWindow* panel = host.Panel(i);
+            QVERIFY(panel->isVisible());
+            QVERIFY2(view.contains(panel->geometry()), qPrintable(QString::number(i)));
+            for (int j = 0; j < i; ++j) QVERIFY(!panel->geometry().intersects(host.Panel(j)->geometry()));
+        }
+    }
+
     void rightClickAcknowledgesTheAlarmAndOpensThePanelsMenu() {
         QTemporaryDir dir;
         WriteConfig(dir);
@@ -411,8 +443,8 @@ class ConsoleTest : public QObject {
         WriteConfig(dir);
         auto console = StartQuiet(dir);
         QVERIFY(console);
-        console->Frame().OnTimer2();  // the link stays closed here
-        QVERIFY(console->Host().Window().statusBar()->currentMessage().startsWith("Link: down for "));
+        console->Frame().OnTimer2();  // the link was never opened here
+        QCOMPARE(console->Host().Window().statusBar()->currentMessage(), QString("Link: opening"));
     }
 
     void aFailedWriteNoDialogAskedForStaysInTheStatusBar() {
