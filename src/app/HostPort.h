@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,8 +67,13 @@ class HostPort : public LinkPort {
     // The settings dialogs: true on OK, with the form as the operator left it. While the
     // settings dialog is open, its "здесь ..." button calls CMainFrame::OpenExcludedRanges; the
     // service menu's request button calls CMainFrame::RequestCorrectionTable.
-    virtual bool RunSettingsDialog(SettingsForm& form) = 0;
-    virtual bool RunExcludedRangesDialog(ExcludedRangesForm& form) = 0;
+    // onOK runs at OK once the framework's field checks passed, before the dialog closes: the
+    // form's rules are applied and their boxes shown while the dialog is still in view.
+    template <class Form>
+    using FormOK = std::function<void(const Form&)>;
+    virtual bool RunSettingsDialog(SettingsForm& form, const FormOK<SettingsForm>& onOK) = 0;
+    virtual bool RunExcludedRangesDialog(ExcludedRangesForm& form,
+                                         const FormOK<ExcludedRangesForm>& onOK) = 0;
     virtual bool RunServiceMenuDialog(ServiceMenuForm& form) = 0;
     virtual bool RunAdditionalSettingsDialog(AdditionalSettingsForm& form) = 0;
     // The panels' modal dialogs: "Enter name" and "Display".

@@ -29,8 +29,10 @@ class QuietHost : public HostPort {
     bool IsForeground() const override { return false; }
     bool RunFirstRunDialog(FirstRunChoice&) override { return false; }
     void ShowAboutDialog() override {}
-    bool RunSettingsDialog(SettingsForm&) override { return false; }
-    bool RunExcludedRangesDialog(ExcludedRangesForm&) override { return false; }
+    bool RunSettingsDialog(SettingsForm&, const FormOK<SettingsForm>&) override { return false; }
+    bool RunExcludedRangesDialog(ExcludedRangesForm&, const FormOK<ExcludedRangesForm>&) override {
+        return false;
+    }
     bool RunServiceMenuDialog(ServiceMenuForm&) override { return false; }
     bool RunAdditionalSettingsDialog(AdditionalSettingsForm&) override { return false; }
     bool RunNameDialog(NameForm&) override { return false; }

@@ -18,10 +18,10 @@ void CMainFrame::OpenSettings() {
     const std::int32_t rangesOnBefore = settings_.excludeRangesOn;
     SettingsForm form = LoadSettingsForm(settings_);
     SettingsOutcome outcome;
-    if (host_.RunSettingsDialog(form)) {
-        outcome = ApplySettingsForm(form, settings_);
+    host_.RunSettingsDialog(form, [&](const SettingsForm& confirmed) {
+        outcome = ApplySettingsForm(confirmed, settings_);
         ShowErrors(host_, outcome);
-    }
+    });
     // Ranges confirmed in the dialog are kept even when the dialog itself was closed with Esc.
     if (const auto information =
             FollowUpExcludedRanges(settings_, rangesConfirmed_, rangesOnBefore, rangesToSend_))
@@ -36,9 +36,10 @@ void CMainFrame::OpenSettings() {
 
 void CMainFrame::OpenExcludedRanges() {
     ExcludedRangesForm form = LoadExcludedRangesForm(settings_);
-    if (!host_.RunExcludedRangesDialog(form)) return;
-    ShowErrors(host_, ApplyExcludedRangesForm(form, settings_));
-    rangesConfirmed_ = true;
+    host_.RunExcludedRangesDialog(form, [this](const ExcludedRangesForm& confirmed) {
+        ShowErrors(host_, ApplyExcludedRangesForm(confirmed, settings_));
+        rangesConfirmed_ = true;
+    });
 }
 
 void CMainFrame::OpenServiceMenu() {

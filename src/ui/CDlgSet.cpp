@@ -58,8 +58,9 @@ QCheckBox* CDlgSet::NewCheck(int id, const char* text, bool checked) {
     return box;
 }
 
-CDlgSet::CDlgSet(const SettingsForm& form, std::function<void()> openExcludedRanges, QWidget* parent)
-    : QDialog(parent), openExcludedRanges_(std::move(openExcludedRanges)) {
+CDlgSet::CDlgSet(const SettingsForm& form, std::function<void()> openExcludedRanges,
+                 std::function<void(const SettingsForm&)> onOK, QWidget* parent)
+    : QDialog(parent), openExcludedRanges_(std::move(openExcludedRanges)), onOK_(std::move(onOK)) {
     setWindowTitle(QStringLiteral("Settings"));
 
     moduleCount_ = NewEdit(form.moduleCount, 4);
@@ -210,7 +211,9 @@ SettingsForm CDlgSet::Form() const {
 }
 
 void CDlgSet::OnOK() {
-    if (AcceptField(*this, ValidateSettingsForm(Form()), [this](int field) { return Edit(field); })) accept();
+    if (!AcceptField(*this, ValidateSettingsForm(Form()), [this](int field) { return Edit(field); })) return;
+    if (onOK_) onOK_(Form());
+    accept();
 }
 
 }  // namespace kestal

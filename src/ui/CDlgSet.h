@@ -16,8 +16,10 @@ namespace kestal {
 class CDlgSet : public QDialog {
     Q_OBJECT
   public:
-    // openExcludedRanges runs the excluded-ranges dialog while this one stays open.
-    CDlgSet(const SettingsForm& form, std::function<void()> openExcludedRanges, QWidget* parent = nullptr);
+    // openExcludedRanges runs the excluded-ranges dialog while this one stays open; onOK gets
+    // the form at OK, once the fields passed their checks, before the dialog closes.
+    CDlgSet(const SettingsForm& form, std::function<void()> openExcludedRanges,
+            std::function<void(const SettingsForm&)> onOK = {}, QWidget* parent = nullptr);
 
     // What the controls hold.
     SettingsForm Form() const;
@@ -28,6 +30,7 @@ class CDlgSet : public QDialog {
     QLineEdit* Edit(int id) const;
 
     std::function<void()> openExcludedRanges_;
+    std::function<void(const SettingsForm&)> onOK_;
     QLineEdit* moduleCount_;
     QLineEdit* scanPeriod_;
     QLineEdit* detectorMargin_;

@@ -15,7 +15,9 @@ constexpr int WidthDu = 151, HeightDu = 183;
 constexpr int FirstCheckId = 1070, FirstFromId = 1050, FirstToId = 1060;
 }  // namespace
 
-CDlgSettingsReject::CDlgSettingsReject(const ExcludedRangesForm& form, QWidget* parent) : QDialog(parent) {
+CDlgSettingsReject::CDlgSettingsReject(const ExcludedRangesForm& form,
+                                       std::function<void(const ExcludedRangesForm&)> onOK, QWidget* parent)
+    : QDialog(parent), onOK_(std::move(onOK)) {
     setWindowTitle(QString::fromUtf8("Игнорируемые диапазоны частот"));
 
     auto* grid = new QGridLayout;
@@ -39,7 +41,10 @@ CDlgSettingsReject::CDlgSettingsReject(const ExcludedRangesForm& form, QWidget* 
 
     auto* ok = new QPushButton(QStringLiteral("OK"));
     ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ok, &QPushButton::clicked, this, [this] {
+        if (onOK_) onOK_(Form());  // its message comes over the dialog, which then closes
+        accept();
+    });
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(ok);

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <array>
+#include <functional>
 
 #include "settings/ExcludedRangesForm.h"
 
@@ -15,7 +16,10 @@ namespace kestal {
 class CDlgSettingsReject : public QDialog {
     Q_OBJECT
   public:
-    explicit CDlgSettingsReject(const ExcludedRangesForm& form, QWidget* parent = nullptr);
+    // onOK gets the form at OK, before the dialog closes.
+    explicit CDlgSettingsReject(const ExcludedRangesForm& form,
+                                std::function<void(const ExcludedRangesForm&)> onOK = {},
+                                QWidget* parent = nullptr);
 
     ExcludedRangesForm Form() const;
 
@@ -26,6 +30,7 @@ class CDlgSettingsReject : public QDialog {
         QLineEdit* to;
     };
     std::array<Row, ExcludedRangeCount> rows_{};
+    std::function<void(const ExcludedRangesForm&)> onOK_;
 };
 
 }  // namespace kestal

@@ -54,8 +54,9 @@ constexpr int CloseRetryMs = 100;
 // close is queued: it runs once the frame's call that opened the dialog has returned.
 class QtHost::ModalScope {
   public:
-    explicit ModalScope(QtHost& host) : host_(host) { ++host_.modalDepth_; }
+    explicit ModalScope(QtHost& host) : host_(host), foreground_(host.IsForeground()) { ++host_.modalDepth_; }
     ~ModalScope() {
+        if (foreground_) host_.KeepForegroundAfterModal();
         if (--host_.modalDepth_ == 0 && host_.closePending_ && !host_.creating_) host_.RequestClose();
     }
     ModalScope(const ModalScope&) = delete;
@@ -63,6 +64,7 @@ class QtHost::ModalScope {
 
   private:
     QtHost& host_;
+    bool foreground_;  // the console was in front when the dialog opened
 };
 
 QtHost::QtHost() {
@@ -167,8 +169,10 @@ Answer QtHost::MessageBox(std::string_view text, std::string_view caption, Messa
                           MessageIcon icon) {
     if (closePending_) return buttons == MessageButtons::Ok ? Answer::Ok : Answer::No;  // as Esc would
     ModalScope scope(*this);
-    // Over the window that asked (a log window's box keeps that window in front).
-    QWidget* active = QApplication::activeWindow();
+    // Over the window that asked (a dialog's box at its OK, a log window's box keeps that window
+    // in front).
+    QWidget* active = QApplication::activeModalWidget();
+    if (!active) active = QApplication::activeWindow();
     QWidget* parent = active && active != window_.get() ? active
                       : window_->isVisible()            ? window_.get()
                                                         : nullptr;
@@ -347,8 +351,19 @@ void QtHost::ShowScanProgress() {
 }
 
 bool QtHost::IsForeground() const {
-    const QWidget* active = QApplication::activeWindow();
-    return active && active == window_.get();
+    if (foregroundAfterModal_) return true;
+    // The main window, or a dialog or log window of it.
+    for (const QWidget* w = QApplication::activeWindow(); w; w = w->parentWidget())
+        if (w == window_.get()) return true;
+    return false;
+}
+
+// A modal dialog opened over the console has just closed: until the events queued meanwhile
+// are handled, the window system has not given the main window its activation back, yet the
+// console is still in front.
+void QtHost::KeepForegroundAfterModal() {
+    foregroundAfterModal_ = true;
+    QTimer::singleShot(0, this, [this] { foregroundAfterModal_ = false; });
 }
 
 bool QtHost::RunFirstRunDialog(FirstRunChoice& choice) {
@@ -385,15 +400,15 @@ bool QtHost::RunFormDialog(Form& form, Args&&... args) {
     return true;
 }
 
-bool QtHost::RunSettingsDialog(SettingsForm& form) {
+bool QtHost::RunSettingsDialog(SettingsForm& form, const FormOK<SettingsForm>& onOK) {
     const auto openRanges = [this] {
         if (slot_.frame) slot_.frame->OpenExcludedRanges();
     };
-    return RunFormDialog<CDlgSet>(form, openRanges, DialogParent());
+    return RunFormDialog<CDlgSet>(form, openRanges, onOK, DialogParent());
 }
 
-bool QtHost::RunExcludedRangesDialog(ExcludedRangesForm& form) {
-    return RunFormDialog<CDlgSettingsReject>(form, DialogParent());
+bool QtHost::RunExcludedRangesDialog(ExcludedRangesForm& form, const FormOK<ExcludedRangesForm>& onOK) {
+    return RunFormDialog<CDlgSettingsReject>(form, onOK, DialogParent());
 }
 
 bool QtHost::RunServiceMenuDialog(ServiceMenuForm& form) {

@@ -73,8 +73,8 @@ class QtHost final : public QObject, public HostPort {
     bool IsForeground() const override;
     bool RunFirstRunDialog(FirstRunChoice& choice) override;
     void ShowAboutDialog() override;
-    bool RunSettingsDialog(SettingsForm& form) override;
-    bool RunExcludedRangesDialog(ExcludedRangesForm& form) override;
+    bool RunSettingsDialog(SettingsForm& form, const FormOK<SettingsForm>& onOK) override;
+    bool RunExcludedRangesDialog(ExcludedRangesForm& form, const FormOK<ExcludedRangesForm>& onOK) override;
     bool RunServiceMenuDialog(ServiceMenuForm& form) override;
     bool RunAdditionalSettingsDialog(AdditionalSettingsForm& form) override;
     bool RunNameDialog(NameForm& form) override;
@@ -108,6 +108,7 @@ class QtHost final : public QObject, public HostPort {
     bool OnWindowClosing();
     void EndModalWindows();
     void RepaintRequested();
+    void KeepForegroundAfterModal();
     void ShowRequested();
 
     FrameSlot slot_;
@@ -129,6 +130,7 @@ class QtHost final : public QObject, public HostPort {
     bool creating_ = true;
     int modalDepth_ = 0;
     bool closePending_ = false;
+    bool foregroundAfterModal_ = false;
 
     std::unique_ptr<WindowPlacement> placement_;
 

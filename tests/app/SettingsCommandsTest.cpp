@@ -19,15 +19,35 @@ struct DialogHost : test::TestHost {
     std::function<bool(ServiceMenuForm&)> serviceMenu;
     std::function<bool(AdditionalSettingsForm&)> additionalSettings;
     int opened = 0;
+    int onScreen = 0;                  // dialogs open at this moment
+    std::vector<int> dialogsUnderBox;  // how many were open at each message box
 
+    Answer MessageBox(std::string_view text, std::string_view caption, MessageButtons buttons,
+                      MessageIcon icon) override {
+        dialogsUnderBox.push_back(onScreen);
+        return TestHost::MessageBox(text, caption, buttons, icon);
+    }
     template <class Form>
     static bool Run(const std::function<bool(Form&)>& script, Form& form, int& opened) {
         ++opened;
         EXPECT_TRUE(script) << "a dialog opened that the test did not expect";
         return script && script(form);
     }
-    bool RunSettingsDialog(SettingsForm& f) override { return Run(settingsDialog, f, opened); }
-    bool RunExcludedRangesDialog(ExcludedRangesForm& f) override { return Run(rangesDialog, f, opened); }
+    // OK runs the form's rules while the dialog is still open.
+    template <class Form>
+    bool RunUntilOK(const std::function<bool(Form&)>& script, Form& form, const FormOK<Form>& onOK) {
+        ++onScreen;
+        const bool ok = Run(script, form, opened);
+        if (ok && onOK) onOK(form);
+        --onScreen;
+        return ok;
+    }
+    bool RunSettingsDialog(SettingsForm& f, const FormOK<SettingsForm>& onOK) override {
+        return RunUntilOK(settingsDialog, f, onOK);
+    }
+    bool RunExcludedRangesDialog(ExcludedRangesForm& f, const FormOK<ExcludedRangesForm>& onOK) override {
+        return RunUntilOK(rangesDialog, f, onOK);
+    }
     bool RunServiceMenuDialog(ServiceMenuForm& f) override { return Run(serviceMenu, f, opened); }
     bool RunAdditionalSettingsDialog(AdditionalSettingsForm& f) override {
         return Run(additionalSettings, f, opened);
@@ -43,6 +63,7 @@ struct SettingsCommands : ::testing::Test {
         frame = std::make_unique<CMainFrame>(host, 768);
         frame->CreatePanels();
         host.ClearMessages();
+        host.dialogsUnderBox.clear();
         host.shownPanels.clear();
     }
     SettingsBlock& S() { return frame->Settings(); }
@@ -51,7 +72,7 @@ struct SettingsCommands : ::testing::Test {
     void PressRangesButton() { frame->OpenExcludedRanges(); }
 };
 
-TEST_F(SettingsCommands, SettingsIsEnabledAndItsRangeErrorsAreShownAfterTheRestIsApplied) {
+TEST_F(SettingsCommands, SettingsIsEnabledAndItsRangeErrorsAreShownAtOKOverTheDialog) {
     EXPECT_TRUE(frame->IsCommandEnabled(ID_SETTINGS));
     SettingsForm shown;
     host.settingsDialog = [&](SettingsForm& f) {
@@ -68,6 +89,7 @@ TEST_F(SettingsCommands, SettingsIsEnabledAndItsRangeErrorsAreShownAfterTheRestI
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].text, ModuleCountMessage);
     EXPECT_EQ(boxes[1].text, MarginMessage);
+    EXPECT_EQ(host.dialogsUnderBox, (std::vector<int>{1, 1}));
     for (const auto& box : boxes) {
         EXPECT_EQ(box.caption, "Error!");
         EXPECT_EQ(box.icon, MessageIcon::Error);
@@ -109,7 +131,7 @@ TEST_F(SettingsCommands, EscapeDiscardsTheDialogButKeepsConfirmedRanges) {
     EXPECT_TRUE(host.Boxes().empty());
 }
 
-TEST_F(SettingsCommands, RangesInErrorGiveTheirMessageWhenTheRangesDialogCloses) {
+TEST_F(SettingsCommands, RangesInErrorGiveTheirMessageAtOKOverTheRangesDialog) {
     host.rangesDialog = [](ExcludedRangesForm& f) {
         f.rows[0] = {true, "920", "890"};
         f.rows[1] = {true, "60", "100"};
@@ -118,6 +140,7 @@ TEST_F(SettingsCommands, RangesInErrorGiveTheirMessageWhenTheRangesDialogCloses)
     host.settingsDialog = [&](SettingsForm& f) {
         PressRangesButton();
         EXPECT_EQ(host.Messages(), std::vector<std::string>{std::string(ExcludedRangesMessage)});
+        EXPECT_EQ(host.dialogsUnderBox, std::vector<int>{2});  // over both dialogs
         f.excludeRangesOn = 1;
         return true;
     };

@@ -14,6 +14,7 @@
 #include "app/CMainFrame.h"
 #include "settings/ConfigFile.h"
 #include "settings/FactorySettings.h"
+#include "ui/CDlgProc.h"
 #include "ui/CDlgService.h"
 #include "ui/CDlgSet.h"
 #include "ui/CDlgSettingsReject.h"
@@ -261,6 +262,48 @@ class SettingsDialogsTest : public QObject {
             QVERIFY(dialog->testOption(QFileDialog::DontConfirmOverwrite));
             QVERIFY(dialog->defaultSuffix().isEmpty());
         }
+    }
+
+    // OK with two settings out of range: each box comes over the open dialog, in order, and
+    // the changed count of modules then brings the scan's progress box.
+    void rangeErrorsComeOverTheDialogAtOKAndACountChangeShowsTheScan() {
+        QTemporaryDir dir;
+        SettingsBlock s{};
+        FactorySettings(s, 768, [] {});
+        s.firstRunDone = s.firstRunNoShow = 1;
+        QVERIFY(WriteSettingsFile(dir.filePath("current.cfg").toStdString(), s));
+        Console console;
+        QVERIFY(console.Start(dir.path().toStdString()));
+        console.Host().StopTimers();
+        MainWindow& window = console.Host().Window();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        QStringList seen;  // the boxes' texts, and "over Settings" when the dialog was under it
+        QTimer answer;
+        answer.setInterval(10);
+        connect(&answer, &QTimer::timeout, [&seen] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                auto* set = qobject_cast<CDlgSet*>(box->parentWidget());
+                seen << box->text() << (set && set->isVisible() ? "over Settings" : "alone");
+                box->button(QMessageBox::Ok)->click();
+            } else if (auto* scan = qobject_cast<CDlgProc*>(modal)) {
+                seen << scan->windowTitle();
+                QTest::keyClick(scan, Qt::Key_Return);
+            }
+        });
+        WhenUp<CDlgSet>([&answer](CDlgSet& set) {
+            Control<QLineEdit>(set, 1001)->setText("3");
+            Control<QLineEdit>(set, 1002)->setText("0.5");
+            answer.start();
+            Button(set, "OK")->click();
+        });
+        console.Frame().OnCommand(ID_SETTINGS);
+        answer.stop();
+        QCOMPARE(seen, (QStringList{QString::fromUtf8(MarginMessage.data(), qsizetype(MarginMessage.size())),
+                                    "over Settings", "Executing"}));
+        QCOMPARE(int(console.Frame().Settings().moduleCount), 3);
     }
 
     // Over the real console: the command, the ranges button and the key sequences reach the frame.
