@@ -141,8 +141,7 @@ CDlgSet::CDlgSet(const SettingsForm& form, std::function<void()> openExcludedRan
     rangesRow->addWidget(
         NewRadio(excludeRanges_, 1, 1018, "ignore the following ranges (MHz): ", form.excludeRangesOn));
     auto* here = new QPushButton(QString::fromUtf8("здесь ..."));
-    here->setObjectName(QStringLiteral("1026"));
-    here->setAutoDefault(false);
+    here->setObjectName(QStringLiteral("1026"));  // Enter on it, focused, presses it
     connect(here, &QPushButton::clicked, this, [this] {
         if (openExcludedRanges_) openExcludedRanges_();
     });
@@ -171,6 +170,8 @@ CDlgSet::CDlgSet(const SettingsForm& form, std::function<void()> openExcludedRan
     grid->addWidget(alarm, 2, 0, 1, 2);
     grid->addWidget(adaptation, 3, 0);
     grid->addWidget(ok, 3, 1, Qt::AlignRight | Qt::AlignBottom);
+    TabToCheckedButton(meterRange_);
+    TabToCheckedButton(excludeRanges_);
     ResizeToDialogUnits(*this, WidthDu, HeightDu);
 }
 

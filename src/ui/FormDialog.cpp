@@ -1,5 +1,6 @@
 #include "ui/FormDialog.h"
 
+#include <QAbstractButton>
 #include <QFontMetrics>
 #include <QLayout>
 
@@ -29,6 +30,15 @@ QLineEdit* NewEdit(const std::string& text, int widthChars) {
     auto* edit = new QLineEdit(QtText(text));
     edit->setFixedWidth(edit->fontMetrics().averageCharWidth() * widthChars + 12);
     return edit;
+}
+
+void TabToCheckedButton(QButtonGroup& group) {
+    // Qt makes the focused choice the group's only tab stop once one has had the focus; until
+    // then every choice is one, and Tab would land on the first, unchecked one.
+    const QAbstractButton* checked = group.checkedButton();
+    if (!checked) return;
+    for (QAbstractButton* button : group.buttons())
+        if (button != checked) button->setFocusPolicy(Qt::FocusPolicy(button->focusPolicy() & ~Qt::TabFocus));
 }
 
 bool AcceptField(QDialog& dialog, const FormCheck& check,

@@ -2,6 +2,7 @@
 // the framework's refusal of a field on OK.
 #pragma once
 
+#include <QButtonGroup>
 #include <QDialog>
 #include <QLineEdit>
 #include <QString>
@@ -22,6 +23,9 @@ QString QtText(std::string_view utf8);
 std::string EngineText(const QString& text);
 // A one-line edit showing text.
 QLineEdit* NewEdit(const std::string& text, int widthChars);
+
+// Tab enters a group of choices at its checked button; the arrow keys move within the group.
+void TabToCheckedButton(QButtonGroup& group);
 
 // On a field error: the framework's box (exclamation icon, application title), then the field's
 // edit has the focus with its text selected. True when the check passed.

@@ -171,6 +171,37 @@ class SettingsDialogsTest : public QObject {
         QCOMPARE(rangesOpened, 1);
     }
 
+    // Tab reaches each group of choices at its checked button only; Enter on the focused
+    // "здесь ..." presses it, not OK.
+    void tabEntersAGroupAtItsChoiceAndEnterPressesTheFocusedButton() {
+        int rangesOpened = 0;
+        SettingsForm form = FactoryForm();
+        form.meterRange = 1;  // "24dB"
+        CDlgSet dlg(form, [&] { ++rangesOpened; });
+        QSet<QString> tabStops;
+        QTimer::singleShot(0, &dlg, [&] {
+            dlg.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&dlg));
+            for (int i = 0; i < 60 && dlg.focusWidget(); ++i) {
+                tabStops << dlg.focusWidget()->objectName();
+                QTest::keyClick(dlg.focusWidget(), Qt::Key_Tab);
+            }
+            QPushButton* here = Button(dlg, QString::fromUtf8("здесь ..."));
+            here->setFocus();
+            QTest::keyClick(here, Qt::Key_Return);
+            QVERIFY(dlg.isVisible());
+            dlg.reject();
+        });
+        dlg.exec();
+        QVERIFY(tabStops.contains("1015"));
+        QVERIFY(!tabStops.contains("1014"));
+        QVERIFY(!tabStops.contains("1016"));
+        QVERIFY(tabStops.contains("1017"));  // the whole range, checked by default
+        QVERIFY(!tabStops.contains("1018"));
+        QVERIFY(tabStops.contains("1026"));
+        QCOMPARE(rangesOpened, 1);
+    }
+
     void excludedRangesDialogTextsRowsAndForm() {
         ExcludedRangesForm form;
         for (auto& row : form.rows) row = {false, "0", "0"};
