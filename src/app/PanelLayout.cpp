@@ -74,8 +74,7 @@ Rect KeptInView(const Rect& panel, const Rect& view) {
     const int shownX = std::min(panel.right, view.right) - std::max(panel.left, view.left);
     const int shownY = std::min(panel.bottom, view.bottom) - std::max(panel.top, view.top);
     const int w = Width(panel), h = Height(panel);
-    if (shownX >= std::min(MinShown, w) && shownY >= std::min(MinShown, h) && panel.top >= view.top)
-        return panel;
+    if (shownX >= std::min(MinShown, w) && shownY >= std::min(MinShown, h)) return panel;
     const int left = Into(panel.left, w, view.left, view.right);
     const int top = Into(panel.top, h, view.top, view.bottom);
     return Rect{left, top, left + w, top + h};

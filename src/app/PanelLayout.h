@@ -15,8 +15,8 @@ namespace kestal {
 // minimum, to the largest size whose grid fits, in as few columns as that allows.
 void ArrangePanelRects(std::span<Rect> out, const Rect& view, int width, int height, bool fixedSize);
 
-// A panel that shows less than a corner's worth of itself in the view, or whose caption is
-// above it, is moved into the view; any other stays where it is.
+// A panel that shows less than a corner's worth of itself in the view is moved into it; any
+// other stays where it is.
 Rect KeptInView(const Rect& panel, const Rect& view);
 
 // A window no larger than the screen's available area, moved so that all of it is on it.

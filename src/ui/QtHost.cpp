@@ -223,11 +223,10 @@ void QtHost::PlacePanel(int module, const Rect& rect, bool spectrumLayout) {
         // Too small a rectangle snaps to the minimum size, keeping its top-left corner.
         panel.setGeometry(QRect(topLeft, QSize(rect.right - rect.left, rect.bottom - rect.top)));
     }
-    KeepPanelInView(panel);
 }
 
-// A panel is never left where the operator cannot reach its caption (the stored rectangle
-// stays as it was until the panel is next saved from where it now stands).
+// A panel is never left wholly outside the view (the stored rectangle stays as it was until
+// the panel is next saved from where it now stands).
 void QtHost::KeepPanelInView(PanelWindow& panel) {
     const QSize area = window_->View().viewport()->size();
     if (area.isEmpty()) return;
@@ -238,10 +237,16 @@ void QtHost::KeepPanelInView(PanelWindow& panel) {
 }
 
 bool QtHost::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Resize && watched == window_->View().viewport())
+    if (event->type() == QEvent::Resize && watched == window_->View().viewport()) KeepPanelsInViewSoon();
+    return QObject::eventFilter(watched, event);
+}
+
+// Once the panels have kept their screen places over the view's new place and extent.
+void QtHost::KeepPanelsInViewSoon() {
+    QTimer::singleShot(0, this, [this] {
         for (PanelWindow* panel : panels_)
             if (panel) KeepPanelInView(*panel);
-    return QObject::eventFilter(watched, event);
+    });
 }
 
 std::optional<Rect> QtHost::ViewRect() const {
@@ -261,9 +266,10 @@ std::optional<Rect> QtHost::PanelWindowRect(int module) const {
 
 void QtHost::PlaceMainWindow(const std::optional<Rect>& rect) {
     if (!rect) {
-        placement_->Maximise();
+        placement_->Maximise();  // the window manager's resize brings the panels' check
         return;
     }
+    KeepPanelsInViewSoon();
     // Another screen, resolution or scale than the stored place was made on: the whole frame,
     // status bar included, stays on the screen it is restored to.
     const QRect wanted(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1));

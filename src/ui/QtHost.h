@@ -103,6 +103,7 @@ class QtHost final : public QObject, public HostPort {
     bool RunFormDialog(Form& form, Args&&... args);
     PanelWindow& EnsurePanel(int module);
     void KeepPanelInView(PanelWindow& panel);
+    void KeepPanelsInViewSoon();
     bool eventFilter(QObject* watched, QEvent* event) override;
     QWidget* DialogParent() const;
     bool OnWindowClosing();

@@ -28,7 +28,10 @@ int main(int argc, char** argv) {
     // Before the frame takes the data folder's lock: a second start of the user's console
     // brings the first forward rather than finding its folder locked.
     kestal::SingleInstance instance;
-    if (!instance.BecomePrimary()) return 0;  // the running console was asked to come forward
+    if (!instance.BecomePrimary()) {
+        std::cout << "kestal: the console is already running; its window was brought forward\n";
+        return 0;
+    }
 
     kestal::Console console;
     QObject::connect(&instance, &kestal::SingleInstance::raiseRequested, &console.Host().Window(),

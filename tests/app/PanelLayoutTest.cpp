@@ -80,7 +80,7 @@ TEST(KeptInView, OnlyAPanelOutOfReachIsMovedIn) {
         {{900, 600, 1140, 700}, {900, 600, 1140, 700}},   // partly out, its caption in view
         {{1500, 300, 1740, 400}, {760, 300, 1000, 400}},  // wholly right of the view
         {{-400, 900, -160, 1000}, {0, 600, 240, 700}},    // below and left
-        {{100, 20, 340, 120}, {100, 40, 340, 140}},       // its caption above the view
+        {{100, -70, 340, 30}, {100, 40, 340, 140}},       // wholly above the view
         {{990, 100, 1230, 200}, {760, 100, 1000, 200}},   // a sliver only
     };
     for (const Case& c : cases) EXPECT_EQ(KeptInView(c.panel, view), c.expected) << c.panel.left;

@@ -1,6 +1,7 @@
 // The windowed console end to end under a window manager: a signal at any moment of the
 // start-up or during a modal dialog closes it in order, the main window's whole frame is on
-// the screen and its place comes back, and the panels stand where their rectangles say.
+// the screen and its place comes back, a second start says so and ends, and the panels stand
+// where their rectangles say.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -203,6 +204,16 @@ TEST_F(Window, TheFirstStartShowsTheWholeFrameAndItsPlaceComesBack) {
     EXPECT_EQ(screen->FrameRect(*placed), (ScreenRect{100, 50, 900, 650}));
     Terminate(*again);
     EXPECT_EQ(FromRect(ReadConfig().mainWindowRect), (ScreenRect{100, 50, 900, 650}));
+}
+
+TEST_F(Window, ASecondStartSaysTheConsoleRunsAndEnds) {
+    WriteConfig();
+    auto console = Start();
+    ASSERT_TRUE(screen->WaitForWindow(MainTitle, StartSeconds)) << console->ErrorOutput();
+    auto second = Start();
+    EXPECT_EQ(second->Wait(CloseTimeout), 0) << second->ErrorOutput();
+    EXPECT_TRUE(second->HasLine("kestal: the console is already running; its window was brought forward"));
+    Terminate(*console);
 }
 
 TEST_F(Window, AfterDefaultSettingsThePanelsStandAtTheFactoryPlaces) {
