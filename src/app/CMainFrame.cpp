@@ -1,5 +1,6 @@
 #include "app/CMainFrame.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -555,8 +556,9 @@ void CMainFrame::ArrangePanels() {
         if (hiddenByEscape_[i]) host_.ShowPanel(i, true);
         hiddenByEscape_[i] = false;
     }
-    const auto view = host_.ViewRect();
+    auto view = host_.ViewRect();
     if (!view || n == 0) return;
+    view->top = std::min(view->top + StatusLinesHeight, view->bottom - 1);  // the mode line stays in sight
     // The standard display's panels take the factory size; the spectrum display's keep theirs.
     Rect size = FactoryPanelRect(0, screenHeight_);
     if (spectrum)

@@ -32,6 +32,8 @@ struct MainViewData {
 };
 
 inline constexpr Font ViewFont{"Arial Cyr", 14, 6, false};
+// The mode line and the offline count take the view's top this high.
+inline constexpr int StatusLinesHeight = 30;
 
 void DrawMainView(Canvas& canvas, const MainViewData& data);
 

@@ -18,6 +18,7 @@
 #include "link/CFTDI.h"
 #include "log/EventRecord.h"
 #include "monitor/CDlgKestal.h"
+#include "monitor/MainView.h"
 #include "monitor/NullCanvas.h"
 #include "settings/ConfigFile.h"
 #include "settings/SharedSettings.h"
@@ -515,7 +516,8 @@ TEST(FramePanels, AHiddenPanelIsNotWatchedUntilTheArrangeCommandBringsItBack) {
     for (int i = 0; i < 4; ++i) {
         const Rect r = host.placed[i].rect;
         EXPECT_EQ(r, s.panelRect[i]) << i;  // kept as a drag would keep it
-        EXPECT_TRUE(r.left >= 0 && r.top >= 40 && r.right <= 1000 && r.bottom <= 640) << i;
+        EXPECT_TRUE(r.left >= 0 && r.top >= 40 + StatusLinesHeight && r.right <= 1000 && r.bottom <= 640)
+            << i;
         if (i > 0) {
             EXPECT_GE(r.top, host.placed[i - 1].rect.bottom) << i;
         }
