@@ -35,7 +35,8 @@ Rect StoredPanelRect(const Rect& stored, const Rect& window, bool spectrumView);
 // The main window is shown maximised when its stored rectangle's numbers add up to 200 or less.
 bool MainWindowMaximised(const Rect& r);
 
-// A panel's minimum outer size in the standard display, and its fixed size in the spectrum display.
+// A panel's minimum outer size in the standard display, and the outer size of a spectrum panel
+// where no window tells it (the window's frame around the 560 x 290 client area decides).
 inline constexpr int PanelMinWidth = 170;
 inline constexpr int PanelMinHeight = 90;
 inline constexpr int SpectrumPanelWidth = 566;

@@ -49,7 +49,8 @@ class HostPort : public LinkPort {
     virtual void SetPanelTitle(int module, const std::string& title) = 0;
     // A panel's tooltip (empty: none): how late its module's report is.
     virtual void SetPanelToolTip(int module, const std::string& text) = 0;
-    // spectrumLayout: the fixed 566 x 316 size at rect's top-left corner, without sizing border.
+    // spectrumLayout: a fixed size with the 560 x 290 client area the spectrum display draws in,
+    // at rect's top-left corner, without sizing border.
     virtual void PlacePanel(int module, const Rect& rect, bool spectrumLayout) = 0;
     virtual std::optional<Rect> PanelWindowRect(int module) const = 0;  // none while it has no window
     virtual void PlaceMainWindow(const std::optional<Rect>& rect) = 0;  // none: maximised
