@@ -74,8 +74,9 @@ void LinkHealth::Record(std::uint64_t cycles, std::int64_t nowMs) {
 void LinkHealth::OnLinkState(std::int32_t state, std::uint64_t cycles, std::int64_t nowMs,
                              std::int64_t wallSeconds) {
     const bool up = state == LinkPolling;
-    if (opens_ == 0 && state != LinkClosed) lastCycleMs_ = nowMs;  // the first cycle is awaited from here
-    if (state == LinkOpened && !up_ && opens_++ > 0) lastReopenAt_ = wallSeconds;
+    const bool opened = state == LinkOpened || (up && opens_ == 0);  // a first open seen only as polling
+    if (opened && opens_ == 0) lastCycleMs_ = nowMs;                 // the first cycle is awaited from here
+    if (opened && !up_ && opens_++ > 0) lastReopenAt_ = wallSeconds;
     if (seen_ && up == up_) return;
     seen_ = true;
     up_ = up;

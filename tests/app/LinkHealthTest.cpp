@@ -72,6 +72,12 @@ TEST_F(LinkHealthTest, OpeningBeforeTheFirstOpenAndDownAfterALoss) {
     EXPECT_EQ(LinkHealthLine(r), "Link: down for 8 s \xE2\x80\x94 reopening");
     EXPECT_EQ(r.answering, 0);  // nothing answers while the link is down
     EXPECT_EQ(r.reopens, 0);
+
+    LinkHealth polledAtOnce;  // the first open was over before a tick saw it
+    polledAtOnce.OnLinkState(LinkPolling, 0, 0, Wall0);
+    const auto first = polledAtOnce.Sample(2, 0, Modules(2), 1 * Second);
+    EXPECT_TRUE(first.opened);
+    EXPECT_EQ(first.reopens, 0);
 }
 
 // The station falls silent while the link stays up, and the reopens that follow bring no
