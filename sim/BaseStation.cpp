@@ -124,7 +124,7 @@ void BaseStation::ApplyEvent(const ScenarioEvent& e, Millis when) {
             shortNext_ = true;
             break;
         case EventKind::Garbage:
-            garbageNext_ += e.value;
+            garbageNext_ = std::min(garbageNext_ + static_cast<std::size_t>(e.value), OutputLimit);
             break;
         case EventKind::NoTerm:
             noTermNext_ = true;
@@ -157,10 +157,13 @@ void BaseStation::Emit(std::span<const std::uint8_t> bytes, Millis now) {
 
 void BaseStation::Answer(const Order& order, Millis now) {
     const int count = std::min(order.moduleCount, StationSlots);
-    if (output_.size() - outputStart_ + (count + 2) * BlockSize + garbageNext_ > OutputLimit) return;
+    const std::size_t answerBytes = static_cast<std::size_t>(count + 2) * BlockSize;
+    // Garbage that would leave no room for the answer is cut, or the station would never answer.
+    garbageNext_ = std::min(garbageNext_, OutputLimit - answerBytes);
+    if (output_.size() - outputStart_ + answerBytes + garbageNext_ > OutputLimit) return;
 
     if (garbageNext_ > 0) {
-        std::vector<std::uint8_t> garbage(static_cast<std::size_t>(garbageNext_));
+        std::vector<std::uint8_t> garbage(garbageNext_);
         for (auto& byte : garbage) byte = static_cast<std::uint8_t>(noise_.Next());
         garbageNext_ = 0;
         Emit(garbage, now);

@@ -89,7 +89,7 @@ class BaseStation {
     Millis downUntil_ = -1, stallUntil_ = -1;
     unsigned disconnects_ = 0;
     bool shortNext_ = false, noTermNext_ = false;
-    int garbageNext_ = 0;
+    std::size_t garbageNext_ = 0;  // at most OutputLimit: more could never be sent
 
     std::vector<std::uint8_t> output_;
     std::size_t outputStart_ = 0;

@@ -330,6 +330,23 @@ TEST_F(StationTest, FaultGarbageComesBeforeTheLeadByte) {
     EXPECT_TRUE(a.ended);
 }
 
+// 32768 bursts of 65536 bytes at once: more than a signed count holds, and more than one
+// output could ever carry. What fits goes out before the answer, the rest is dropped.
+TEST_F(StationTest, FaultGarbageBeyondTheOutputIsCutAndTheStationStillAnswers) {
+    std::string scenario = "modules 2\ncycle-ms 20\n";
+    for (int i = 0; i < 32768; ++i) scenario += "at 0 fault garbage 65536\n";
+    Start(scenario);
+    const std::size_t answerBytes = 1 + 3 * BlockSize;
+    const std::size_t garbage = sim::OutputLimit - (2 + 2) * BlockSize;
+    const Answer a = Exchange(InitialOrder(2), garbage);
+    ASSERT_EQ(a.raw.size(), garbage + answerBytes);
+    EXPECT_EQ(a.raw[garbage], 2) << "the lead byte follows the garbage";
+    EXPECT_TRUE(a.ended);
+    const Answer next = Exchange(InitialOrder(2));
+    EXPECT_EQ(next.raw.size(), answerBytes) << "the rest of the garbage is gone";
+    EXPECT_TRUE(next.ended);
+}
+
 TEST_F(StationTest, FaultNotermLeavesOneAnswerOpen) {
     Start("modules 2\ncycle-ms 20\nat 0 fault noterm\n");
     const Answer a = Exchange(InitialOrder(2));
