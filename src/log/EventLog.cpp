@@ -18,7 +18,13 @@ std::int64_t SystemSeconds() {
     return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
 }
 
-EventLog::EventLog(const SettingsBlock& settings, LogClock now) : settings_(settings), now_(std::move(now)) {}
+std::int64_t SteadyMilliseconds() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+EventLog::EventLog(const SettingsBlock& settings, LogClock now, LogClock steadyMs)
+    : settings_(settings), now_(std::move(now)), steadyMs_(std::move(steadyMs)) {}
 
 void EventLog::Tell(bool opened, RecordIndex index, const EventRecord& record) {
     if (listener_) listener_(EventLogChange{opened, index, record});
@@ -89,15 +95,16 @@ RecordIndex EventLog::QueueEventRecord(const EventRecord& record) {
     return index;
 }
 
-std::int64_t EventLog::ClosedDuration(std::int64_t startTime) const {
-    const std::int64_t hold = settings_.logOffDelay / 2;  // half-second steps to whole seconds
-    std::int64_t d = Now() - startTime;
-    if (d > hold) d -= hold;
+// The hold is measured, not taken from logOffDelay: the delay counts passes, and how long a pass
+// lasts depends on the link.
+std::int64_t EventLog::ClosedDuration(std::int64_t startTime, std::int64_t heldMs) const {
+    const std::int64_t heldSec = heldMs > 0 ? (heldMs + 500) / 1000 : 0;
+    const std::int64_t d = Now() - startTime - heldSec;
     // 0 would read as an event still open; a clock set back gives less than that.
     return d < 1 ? 1 : d;
 }
 
-bool EventLog::CloseEventRecord(RecordIndex index) {
+bool EventLog::CloseEventRecord(RecordIndex index, std::int64_t heldMs) {
     if (index < validFrom_) return false;
     const std::int64_t position = index - indexBase_;
     if (position < 0) return false;
@@ -105,7 +112,7 @@ bool EventLog::CloseEventRecord(RecordIndex index) {
         LogFile file(logPath_, LogFile::Mode::ReadWrite);
         EventRecord record;
         if (!file.IsOpen() || file.Read(position, &record, 1) != 1) return false;
-        record.duration = ClosedDuration(record.startTime);
+        record.duration = ClosedDuration(record.startTime, heldMs);
         if (!file.WriteField(position, offsetof(EventRecord, duration), &record.duration,
                              sizeof record.duration))
             return false;
@@ -115,7 +122,7 @@ bool EventLog::CloseEventRecord(RecordIndex index) {
     const std::int64_t entry = position - logRecordCount_;
     if (entry >= pendingCount_) return false;
     EventRecord& record = pendingRecords_[entry];
-    record.duration = ClosedDuration(record.startTime);
+    record.duration = ClosedDuration(record.startTime, heldMs);
     if (entry < securedCount_) {
         // Already in the file: it gets its length there too (the next write of the buffer
         // repeats it if this one fails).

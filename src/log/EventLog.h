@@ -23,9 +23,11 @@ namespace kestal {
 using RecordIndex = std::int64_t;
 constexpr RecordIndex NoRecord = -1;
 
-// Seconds since 1970 UTC.
+// Seconds since 1970 UTC; or, for the time an event was held open, milliseconds of a clock
+// that never jumps.
 using LogClock = std::function<std::int64_t()>;
 std::int64_t SystemSeconds();
+std::int64_t SteadyMilliseconds();
 
 // An event queued or closed, for whoever reports it.
 struct EventLogChange {
@@ -53,7 +55,8 @@ class EventLog {
     // (the live log shows them) until a flush.
     static constexpr std::int64_t SecurePeriodSec = 10;
 
-    explicit EventLog(const SettingsBlock& settings, LogClock now = SystemSeconds);
+    explicit EventLog(const SettingsBlock& settings, LogClock now = SystemSeconds,
+                      LogClock steadyMs = SteadyMilliseconds);
     EventLog(const EventLog&) = delete;
     EventLog& operator=(const EventLog&) = delete;
 
@@ -72,9 +75,11 @@ class EventLog {
     // Appends a record to the buffer; NoRecord when the buffer is full and cannot be flushed
     // (the new record is dropped: the buffered ones are never overwritten).
     RecordIndex QueueEventRecord(const EventRecord& record);
-    // Writes the event's length into its record, in the buffer or in the file. False when
-    // nothing was written (unknown or stale index, file not opened, failed write).
-    bool CloseEventRecord(RecordIndex index);
+    // Writes the event's length into its record, in the buffer or in the file: the time since
+    // it opened less heldMs, the time it was kept open after its cause had gone (rounded to
+    // whole seconds). False when nothing was written (unknown or stale index, file not opened,
+    // failed write).
+    bool CloseEventRecord(RecordIndex index, std::int64_t heldMs = 0);
     // Appends the buffer to the file and empties it; false (buffer unchanged, file as before)
     // on failure.
     bool FlushEventLog();
@@ -101,6 +106,7 @@ class EventLog {
     std::uint32_t SecuredCount() const { return securedCount_; }
     const StartTimeIndex& Index() const { return index_; }
     std::int64_t Now() const { return now_(); }
+    std::int64_t SteadyNowMs() const { return steadyMs_(); }
 
   private:
     static constexpr std::int64_t ChunkRecords = 1024;
@@ -108,7 +114,7 @@ class EventLog {
     // From now on the file holds fileRecords records of which none was handed out by us;
     // the buffered records keep their indexes.
     void RenumberBehindFile(std::int64_t fileRecords);
-    std::int64_t ClosedDuration(std::int64_t startTime) const;
+    std::int64_t ClosedDuration(std::int64_t startTime, std::int64_t heldMs) const;
     // Writes the whole buffer behind the counted records and syncs; the buffer stays.
     bool WriteBuffer();
     // The queries see only the counted records, not the buffer written ahead of a flush.
@@ -117,6 +123,7 @@ class EventLog {
 
     const SettingsBlock& settings_;
     LogClock now_;
+    LogClock steadyMs_;
     std::function<void(const EventLogChange&)> listener_;
 
     std::string logPath_;

@@ -226,6 +226,7 @@ void ProcessEvents(ModuleState& st, const SettingsBlock& s, EventBook book) {
     bool openedAny = false;
     AlarmListPlace scannerPlace;
     bool scannerNew = false;
+    const std::int64_t nowMs = book.log.SteadyNowMs();
 
     for (int k = 0; k < AlarmKindCount; ++k) {
         if (k == Scanner) {
@@ -237,6 +238,7 @@ void ProcessEvents(ModuleState& st, const SettingsBlock& s, EventBook book) {
             continue;
         }
         if (Flag(st, k)) {
+            st.kindLastSeenMs[k] = nowMs;
             if (st.kindHoldTimer[k] == 0) {
                 st.kindHoldTimer[k] = offDelay;
                 opened[k] = openedAny = true;
@@ -244,7 +246,7 @@ void ProcessEvents(ModuleState& st, const SettingsBlock& s, EventBook book) {
             continue;
         }
         if (st.kindHoldTimer[k] > 0 && --st.kindHoldTimer[k] == 0 && st.kindRecordIndex[k] != -1) {
-            book.log.CloseEventRecord(st.kindRecordIndex[k]);
+            book.log.CloseEventRecord(st.kindRecordIndex[k], nowMs - st.kindLastSeenMs[k]);
             ++st.eventsClosed;
             st.kindRecordIndex[k] = -1;
         }
@@ -274,6 +276,7 @@ void HandleAlarmOff(ModuleState& st, EventBook book) {
         const int next = list.NextOf(i);
         const std::uint32_t record = list.RecordIndex(i);
         if (record != AlarmListNoRecord) {
+            // The module itself says the signal has gone: nothing was held open.
             book.log.CloseEventRecord(record);
             ++st.eventsClosed;
         }

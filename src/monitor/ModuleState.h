@@ -39,6 +39,9 @@ struct ModuleState : ReportValues {
     std::atomic<std::int32_t> alarmActive{0};  // read by the worker for the beep
     std::int32_t kindHoldTimer[AlarmKindCount] = {};
     std::int32_t kindRecordIndex[AlarmKindCount];
+    // The last pass on which each kind's cause was there (EventLog's steady milliseconds): what
+    // the close subtracts is the time since then.
+    std::int64_t kindLastSeenMs[AlarmKindCount] = {};
 
     // Drawing geometry.
     std::int32_t originX = 3;

@@ -45,39 +45,42 @@ TEST_F(EventLogTest, IndexesStayValidAcrossFlushesAndClosesReachBufferAndFile) {
     now += 40;
     EXPECT_TRUE(log->CloseEventRecord(first));   // in the file
     EXPECT_TRUE(log->CloseEventRecord(second));  // in the buffer
-    EXPECT_EQ(log->PendingRecords()[0].duration, 25);
-    EXPECT_EQ(ReadAll(LogPath())[0].duration, 25);
+    EXPECT_EQ(log->PendingRecords()[0].duration, 40);
+    EXPECT_EQ(ReadAll(LogPath())[0].duration, 40);
     EXPECT_FALSE(log->CloseEventRecord(2));  // beyond the buffer: nothing
     EXPECT_FALSE(log->CloseEventRecord(NoRecord));
 }
 
 struct ClosingCase {
-    int logOffDelay;
-    std::int64_t closedAfter;
+    std::int64_t closedAfter;  // seconds since the event opened
+    std::int64_t heldMs;       // kept open for this long after its cause had gone
     std::int64_t stored;
 };
 
 void PrintTo(const ClosingCase& c, std::ostream* os) {
-    *os << "delay " << c.logOffDelay << ", closed after " << c.closedAfter << " s";
+    *os << "closed after " << c.closedAfter << " s, held " << c.heldMs << " ms";
 }
 
 class ClosingDelay : public LogFixture, public ::testing::WithParamInterface<ClosingCase> {};
 
-TEST_P(ClosingDelay, SubtractsTheTimeTheEventWasKeptOpen) {
+// Whatever logOffDelay says: the delay counts passes, and only the hold measured tells seconds.
+TEST_P(ClosingDelay, SubtractsTheTimeTheEventWasReallyKeptOpen) {
     const ClosingCase c = GetParam();
-    settings.logOffDelay = static_cast<std::uint8_t>(c.logOffDelay);
+    settings.logOffDelay = 30;
     const RecordIndex index = log->QueueEventRecord(MakeRecord(0, now));
     now += c.closedAfter;
-    ASSERT_TRUE(log->CloseEventRecord(index));
+    ASSERT_TRUE(log->CloseEventRecord(index, c.heldMs));
     EXPECT_EQ(log->PendingRecords()[0].duration, c.stored);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ClosingDelay,
-                         ::testing::Values(ClosingCase{30, 20, 5}, ClosingCase{30, 10, 10},
-                                           ClosingCase{30, 16, 1}, ClosingCase{30, 15, 15},
-                                           ClosingCase{31, 20, 5}, ClosingCase{2, 3, 2},
+                         ::testing::Values(ClosingCase{20, 15000, 5}, ClosingCase{35, 3000, 32},
+                                           ClosingCase{20, 0, 20}, ClosingCase{20, 15499, 5},
+                                           ClosingCase{20, 15500, 4},  // to the nearest second
+                                           ClosingCase{16, 15000, 1}, ClosingCase{20, -5, 20},
                                            // never 0, which would read as an event still open
-                                           ClosingCase{1, 0, 1}, ClosingCase{30, -100, 1}));
+                                           ClosingCase{15, 15000, 1}, ClosingCase{0, 0, 1},
+                                           ClosingCase{-100, 0, 1}, ClosingCase{10, 15000, 1}));
 
 TEST_F(EventLogTest, ClosingAgainOverwritesTheDuration) {
     const RecordIndex index = log->QueueEventRecord(MakeRecord(0, now));
@@ -86,7 +89,7 @@ TEST_F(EventLogTest, ClosingAgainOverwritesTheDuration) {
     log->CloseEventRecord(index);
     now += 100;
     log->CloseEventRecord(index);
-    EXPECT_EQ(ReadAll(LogPath())[0].duration, 185);
+    EXPECT_EQ(ReadAll(LogPath())[0].duration, 200);
 }
 
 TEST_F(EventLogTest, TheTwentyThousandthRecordFlushesAtOnce) {
@@ -172,7 +175,7 @@ TEST_F(EventLogTest, ATornTailIsNeverReadNorClosedAndTheNextFlushStaysOnRecordBo
     const auto file = ReadAll(LogPath());
     ASSERT_EQ(file.size(), 3u);
     EXPECT_EQ(file[2].module, 7);
-    EXPECT_EQ(file[2].duration, 35);
+    EXPECT_EQ(file[2].duration, 50);
     EXPECT_EQ(file[1].startTime, 200);
 }
 
@@ -200,7 +203,7 @@ TEST_F(EventLogTest, DeletingTheLogLeavesOpenEventsUnableToWriteIntoTheNewLog) {
     const auto file = ReadAll(LogPath());
     ASSERT_EQ(file.size(), 2u);
     EXPECT_EQ(file[0].duration, 0);
-    EXPECT_EQ(file[1].duration, 85);
+    EXPECT_EQ(file[1].duration, 100);
 }
 
 TEST_F(EventLogTest, RecordsTheCountMissedAreKeptAndOurRecordsGoBehindThem) {
@@ -219,8 +222,8 @@ TEST_F(EventLogTest, RecordsTheCountMissedAreKeptAndOurRecordsGoBehindThem) {
     ASSERT_EQ(file.size(), 5u);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(file[i].duration, 0) << i;
     EXPECT_EQ(file[3].module, 5);
-    EXPECT_EQ(file[3].duration, 45);
-    EXPECT_EQ(file[4].duration, 45);
+    EXPECT_EQ(file[3].duration, 60);
+    EXPECT_EQ(file[4].duration, 60);
 }
 
 TEST_F(EventLogTest, ARecordFlushedBeforeAnotherWriterAppendedNeverClosesIntoTheirs) {
@@ -241,7 +244,7 @@ TEST_F(EventLogTest, ARecordFlushedBeforeAnotherWriterAppendedNeverClosesIntoThe
     EXPECT_EQ(file[1].duration, 0);
     EXPECT_EQ(file[2].duration, 0);
     EXPECT_EQ(file[3].module, 6);
-    EXPECT_EQ(file[3].duration, 45);
+    EXPECT_EQ(file[3].duration, 60);
 }
 
 TEST_F(EventLogTest, AFileThatExistsButCannotBeOpenedIsCountedByItsLength) {
@@ -331,7 +334,7 @@ TEST_F(EventLogTest, TheBufferReachesTheFileWithinTheSecurePeriodAndStaysTheBuff
     // A close reaches the secured copy at once.
     now += 40;
     ASSERT_TRUE(log->CloseEventRecord(first));
-    EXPECT_EQ(ReadAll(LogPath())[0].duration, 50 - 15);
+    EXPECT_EQ(ReadAll(LogPath())[0].duration, 50);
 
     log->QueueEventRecord(MakeRecord(2, now));
     now -= 3600;  // the clock was set back: write rather than wait an hour
@@ -375,7 +378,7 @@ TEST_F(EventLogTest, TellsItsListenerAboutEveryQueuedAndClosedEvent) {
     EXPECT_TRUE(changes[0].opened);
     EXPECT_FALSE(changes[1].opened);
     EXPECT_EQ(changes[1].index, index);
-    EXPECT_EQ(changes[1].record.duration, 5);
+    EXPECT_EQ(changes[1].record.duration, 20);
 }
 
 }  // namespace

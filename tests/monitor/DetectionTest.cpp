@@ -224,15 +224,18 @@ TEST_F(Detection, DcAndGsmOpeningTogetherShareOneRecordClosedOncePerKind) {
     EXPECT_EQ(Pending(0).alarmKinds[DetectorDc], 1u);
     EXPECT_EQ(Pending(0).alarmKinds[Gsm], 1u);
     EXPECT_EQ(St().kindRecordIndex[DetectorDc], St().kindRecordIndex[Gsm]);
+    now += 20;
+    Pass();
     Report([](ReportValues& v) {
         v.signalType = 0;
         v.levelDc = 40;
     });
-    now += 20;
-    Passes(8);
+    for (int i = 0; i < 8; ++i, ++now) Pass();
     EXPECT_EQ(St().eventsOpened, 1);
     EXPECT_EQ(St().eventsClosed, 2);
-    EXPECT_EQ(Pending(0).duration, 18);
+    // DC ended at 20 s; the GSM stayed confirmed on the next two passes (at 20 and 21 s) and
+    // closed last.
+    EXPECT_EQ(Pending(0).duration, 21);
 }
 
 TEST_F(Detection, AScannerFrequencyIsRecordedOnceAndASecondOneAgain) {
@@ -284,7 +287,7 @@ TEST_F(Detection, AlarmOffClosesTheFrequencyOfThisModuleOnly) {
     EXPECT_EQ(list.Frequency(1), 0);
     EXPECT_EQ(list.Frequency(0), 500);
     EXPECT_EQ(St().eventsClosed, 1);
-    EXPECT_EQ(Pending(0).duration, 28);
+    EXPECT_EQ(Pending(0).duration, 30) << "the module ended it: nothing was held open";
     EXPECT_EQ(list.ModuleEntries(M), 0);
 }
 
@@ -332,25 +335,51 @@ TEST_F(Detection, AnotherKindOpeningWhileTheFrequencyIsListedStillGetsItsOwnReco
     EXPECT_EQ(Pending(1).alarmKinds[Scanner], 1u);
     // A third record must not be the one the DC kind closes.
     Scanning(2, 600);
-    Levels(40);
-    Pass();
     now += 20;
-    Passes(3);
+    Pass();
+    Levels(40);
+    Passes(4);
     EXPECT_FALSE(Open(DetectorDc));
-    EXPECT_EQ(Pending(1).duration, 18);
+    EXPECT_EQ(Pending(1).duration, 20);
     EXPECT_EQ(Pending(2).duration, 0);
     EXPECT_EQ(Pending(0).duration, 0);
 }
+
+// logOffDelay counts passes, and how long a pass lasts depends on the link: the record keeps
+// how long the cause was there after the event opened, at any pass rate.
+class PassRate : public Detection, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PassRate, TheLengthRecordedIsTheCausesNotTheHolds) {
+    const int cycleMs = GetParam();
+    s.logOffDelay = 30;
+    Levels(60);
+    for (int t = 0; t < 20000; t += cycleMs) {
+        Pass();
+        AdvanceMs(cycleMs);
+    }
+    ASSERT_TRUE(Open(DetectorDc));
+    Levels(40);
+    for (int i = 0; i < 100 && Open(DetectorDc); ++i) {
+        Pass();
+        AdvanceMs(cycleMs);
+    }
+    ASSERT_FALSE(Open(DetectorDc));
+    // Opened on the second pass, last seen on the pass before 20 s.
+    const double seen = (20000 - 2 * cycleMs) / 1000.0;
+    EXPECT_NEAR(static_cast<double>(Pending(0).duration), seen, 1.0) << "at " << cycleMs << " ms a pass";
+}
+
+INSTANTIATE_TEST_SUITE_P(Detection, PassRate, ::testing::Values(100, 500, 1000));
 
 TEST_F(Detection, ALogOffDelayOfZeroClosesOnTheFirstPassWithoutTheCause) {
     s.logOffDelay = 0;
     Levels(60);
     Passes(2);
     ASSERT_TRUE(Open(DetectorDc));
+    now += 5;
     Passes(3);  // the hit keeps it open: no new events
     EXPECT_EQ(log->PendingCount(), 1u);
     Levels(40);
-    now += 5;
     Pass();
     EXPECT_FALSE(Open(DetectorDc));
     EXPECT_EQ(St().kindRecordIndex[DetectorDc], -1);

@@ -18,7 +18,9 @@ class PassRig : public ::testing::Test {
   protected:
     static constexpr int M = 2;  // the module under test
 
-    PassRig() : log(std::make_unique<EventLog>(s, [this] { return now; })) {
+    PassRig()
+        : log(std::make_unique<EventLog>(
+              s, [this] { return now; }, [this] { return now * 1000 + nowMs; })) {
         log->SetPath(dir.File("protocol.dat"));
         s.moduleEnabled[M] = 1;
         s.modeFlags = ModeDetecting;
@@ -72,6 +74,12 @@ class PassRig : public ::testing::Test {
     AlarmList list;
     std::uint32_t adds = 0;
     std::int64_t now = 1'700'000'000;
+    std::int64_t nowMs = 0;  // below the second of now
+    void AdvanceMs(std::int64_t ms) {
+        nowMs += ms;
+        now += nowMs / 1000;
+        nowMs %= 1000;
+    }
     bool blink = true;
     int hidden = -1;
     std::unique_ptr<EventLog> log;

@@ -23,7 +23,7 @@ struct Row {
     int alarm;      // alarmActive after the pass
 };
 
-// levelAlarmHits 2 of levelAlarmWindow 3, logOffDelay 4 (a closing delay of 2 s), identOnDelay 2,
+// levelAlarmHits 2 of levelAlarmWindow 3, logOffDelay 4 (held open 4 s at a pass a second), identOnDelay 2,
 // identOffDelay 2, thresholds 40 with a margin of 8.
 const Row Scenario[] = {
     {40, 0, 0, 0, 0, 0, 0, 0, 0},        // 0 quiet
@@ -32,7 +32,7 @@ const Row Scenario[] = {
     {40, 0, 0, 0, 0, DcBit, 1, 0, 0},    // 3 counting down 3
     {40, 0, 0, 0, 0, DcBit, 1, 0, 0},    // 4 2
     {40, 0, 0, 0, 0, DcBit, 1, 0, 0},    // 5 1
-    {40, 0, 0, 0, 0, 0, 1, 1, 0},        // 6 record 0 closes after 4 s
+    {40, 0, 0, 0, 0, 0, 1, 1, 0},        // 6 record 0 closes, 4 s after its cause was last seen
     {40, 2, 0, 0, 0, 0, 1, 1, 0},        // 7 GSM seen for the first time
     {40, 2, 0, 0, 0, 0, 1, 1, 0},        // 8 on count 1
     {40, 2, 0, 0, 0, 0, 1, 1, 0},        // 9 on count 2
@@ -42,7 +42,7 @@ const Row Scenario[] = {
     {40, 0, 0, 0, 0, GsmBit, 2, 1, 0},   // 13 dropped: counting down 3
     {40, 0, 0, 0, 0, GsmBit, 2, 1, 0},   // 14
     {40, 0, 0, 0, 0, GsmBit, 2, 1, 0},   // 15
-    {40, 0, 0, 0, 0, 0, 2, 2, 0},        // 16 record 1 closes after 6 s
+    {40, 0, 0, 0, 0, 0, 2, 2, 0},        // 16 record 1 closes, 4 s after the GSM was last confirmed
     {40, 0, 3, 1000, 0, 0, 3, 2, 0},     // 17 scanning receiver: record 2 and an alarm-list entry
     {40, 0, 3, 1000, 0, 0, 3, 2, 0},     // 18 already listed
     {40, 0, 3, 1000, 0, 0, 3, 2, 0},     // 19
@@ -92,7 +92,7 @@ TEST_F(PassScenario, QuietToClosedRecordsInMemoryAndInTheFile) {
     EXPECT_EQ(dc.alarmKinds[DetectorDc], 1u);
     EXPECT_EQ(dc.alarmKinds[Gsm], 0u);
     EXPECT_EQ(dc.startTime, t0 + 2);
-    EXPECT_EQ(dc.duration, 2);  // 4 s minus the closing delay of 2 s
+    EXPECT_EQ(dc.duration, 1);  // last seen on the pass that opened it: the hold is no part of it
     EXPECT_EQ(dc.levelDc, 60);
     EXPECT_EQ(dc.thresholdDc, 40);
     EXPECT_EQ(dc.thresholdAc, 40);
@@ -103,7 +103,7 @@ TEST_F(PassScenario, QuietToClosedRecordsInMemoryAndInTheFile) {
     EXPECT_EQ(gsm.alarmKinds[DetectorDc], 0u);
     EXPECT_EQ(gsm.signalType, 2);
     EXPECT_EQ(gsm.startTime, t0 + 10);
-    EXPECT_EQ(gsm.duration, 4);
+    EXPECT_EQ(gsm.duration, 2);  // confirmed from 10 to 12
 
     const EventRecord& scan = Pending(2);
     EXPECT_EQ(scan.alarmKinds[Scanner], 1u);
@@ -111,15 +111,15 @@ TEST_F(PassScenario, QuietToClosedRecordsInMemoryAndInTheFile) {
     EXPECT_EQ(scan.widthCode, 3);
     EXPECT_DOUBLE_EQ(scan.frequencyMHz, CoarseToMHz(1000));
     EXPECT_EQ(scan.startTime, t0 + 17);
-    EXPECT_EQ(scan.duration, 2);
+    EXPECT_EQ(scan.duration, 4);  // ended by the module itself: nothing held
 
     // The same records in the file; a close after the flush lands in place.
     ASSERT_TRUE(log->FlushEventLog());
     const auto file = ReadAll(dir.File("protocol.dat"));
     ASSERT_EQ(file.size(), 3u);
-    EXPECT_EQ(file[0].duration, 2);
-    EXPECT_EQ(file[1].duration, 4);
-    EXPECT_EQ(file[2].duration, 2);
+    EXPECT_EQ(file[0].duration, 1);
+    EXPECT_EQ(file[1].duration, 2);
+    EXPECT_EQ(file[2].duration, 4);
     EXPECT_EQ(file[2].frequencyCode, 1000);
     EXPECT_EQ(file[1].startTime, t0 + 10);
 }
@@ -129,13 +129,14 @@ TEST_F(PassScenario, AnEventOpenAtTheFlushIsClosedInTheFile) {
     Passes(2);
     ASSERT_TRUE(Open(DetectorDc));
     ASSERT_TRUE(log->FlushEventLog());
-    Report([](ReportValues& v) { v.levelDc = 40; });
     now += 30;
-    Passes(4);
+    Pass();
+    Report([](ReportValues& v) { v.levelDc = 40; });
+    for (int i = 0; i < 4; ++i, ++now) Pass();
     EXPECT_FALSE(Open(DetectorDc));
     const auto file = ReadAll(dir.File("protocol.dat"));
     ASSERT_EQ(file.size(), 1u);
-    EXPECT_EQ(file[0].duration, 28);
+    EXPECT_EQ(file[0].duration, 30);
 }
 
 }  // namespace
