@@ -10,12 +10,15 @@
 #include <cmath>
 #include <cstring>
 
+#include "text/TerminalText.h"
+
 namespace kestal::sim {
 
 namespace {
 
 constexpr int MaxModuleIndex = 31;
 constexpr double MaxSeconds = 7 * 24 * 3600.0;
+constexpr std::size_t MaxEchoedWord = 40;  // of a word the messages quote
 
 // The words of one line, comment removed.
 std::vector<std::string_view> Words(std::string_view line) {
@@ -129,9 +132,9 @@ std::string ParseCommand(const std::vector<std::string_view>& w, ScenarioEvent& 
             if (n != 3 || !ToInt(w[2], 1, 65536, e.value)) return "expected 'fault garbage N' (1 to 65536)";
             return {};
         }
-        return "unknown fault '" + std::string(what) + "'";
+        return "unknown fault '" + TerminalText(what, MaxEchoedWord) + "'";
     }
-    return "unknown command '" + std::string(cmd) + "'";
+    return "unknown command '" + TerminalText(cmd, MaxEchoedWord) + "'";
 }
 
 }  // namespace
@@ -173,7 +176,7 @@ ScenarioResult ParseScenario(std::string_view text) {
             if (auto error = ParseCommand({w.begin() + 2, w.end()}, e); !error.empty()) return fail(error);
             s.events.push_back(e);
         } else {
-            return fail("unknown line '" + std::string(key) + "'");
+            return fail("unknown line '" + TerminalText(key, MaxEchoedWord) + "'");
         }
     }
     std::stable_sort(s.events.begin(), s.events.end(),
@@ -187,16 +190,16 @@ ScenarioResult LoadScenario(const std::string& path) {
     // Without blocking: a FIFO or a device is refused before anything is read from it.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        result.error = "cannot read " + path + ": " + std::strerror(errno);
+        result.error = "cannot read " + TerminalText(path) + ": " + std::strerror(errno);
         return result;
     }
     struct stat st {};
     std::string text;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        result.error = path + " is not a regular file";
+        result.error = TerminalText(path) + " is not a regular file";
     } else if (st.st_size > MaxScenarioBytes) {
-        result.error =
-            path + " is larger than a scenario can be (" + std::to_string(MaxScenarioBytes) + " bytes)";
+        result.error = TerminalText(path) + " is larger than a scenario can be (" +
+                       std::to_string(MaxScenarioBytes) + " bytes)";
     } else {
         text.resize(static_cast<std::size_t>(MaxScenarioBytes) + 1);  // a file that grows is caught too
         std::size_t got = 0;
@@ -208,8 +211,8 @@ ScenarioResult LoadScenario(const std::string& path) {
         }
         text.resize(got);
         if (got > static_cast<std::size_t>(MaxScenarioBytes))
-            result.error =
-                path + " is larger than a scenario can be (" + std::to_string(MaxScenarioBytes) + " bytes)";
+            result.error = TerminalText(path) + " is larger than a scenario can be (" +
+                           std::to_string(MaxScenarioBytes) + " bytes)";
     }
     ::close(fd);
     if (!result.error.empty()) return result;

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cstdio>
 
+#include "text/TerminalText.h"
+
 namespace kestal::sim {
 
 namespace {
@@ -36,7 +38,7 @@ int Serve(BaseStation& station, ConsolePort& port, Millis endAt, const std::atom
         } else if (!down && !up) {
             std::string error;
             if (!port.Open(error)) {
-                std::fprintf(stderr, "kestal-sim: %s\n", error.c_str());
+                std::fprintf(stderr, "kestal-sim: %s\n", kestal::TerminalText(error).c_str());
                 return 1;
             }
             station.DropLink();

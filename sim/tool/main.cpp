@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "sim/BaseStation.h"
+#include "text/TerminalText.h"
 #include "tool/Options.h"
 #include "tool/Serve.h"
 #include "tool/TraceFile.h"
@@ -23,7 +24,7 @@ int main(int argc, char** argv) {
     const Millis startedAt = MonotonicMs();
     const auto parsed = ParseOptions({argv + 1, argv + argc});
     if (!parsed.ok) {
-        std::fputs(UsageErrorText(parsed.error).c_str(), stderr);
+        std::fputs(UsageErrorText(kestal::TerminalText(parsed.error)).c_str(), stderr);
         return 2;
     }
     const SimOptions& o = parsed.options;
@@ -43,7 +44,8 @@ int main(int argc, char** argv) {
         loaded = LoadScenario(o.scenarioFile);
     }
     if (!loaded.ok) {
-        std::fprintf(stderr, "kestal-sim: %s: %s\n", o.scenarioFile.c_str(), loaded.error.c_str());
+        std::fprintf(stderr, "kestal-sim: %s: %s\n", kestal::TerminalText(o.scenarioFile).c_str(),
+                     loaded.error.c_str());
         return 2;
     }
     Scenario scenario = loaded.scenario;
@@ -54,7 +56,7 @@ int main(int argc, char** argv) {
     TraceFile trace;
     if (!o.traceFile.empty()) {
         if (!trace.Open(o.traceFile, startedAt)) {
-            std::fprintf(stderr, "kestal-sim: cannot write %s\n", o.traceFile.c_str());
+            std::fprintf(stderr, "kestal-sim: cannot write %s\n", kestal::TerminalText(o.traceFile).c_str());
             return 2;
         }
         station.SetTrace([&trace](Millis now, char dir, std::span<const std::uint8_t> bytes) {
@@ -67,7 +69,7 @@ int main(int argc, char** argv) {
     ConsolePort& port = o.pty ? static_cast<ConsolePort&>(pty) : socket;
     std::string error;
     if (!port.Open(error)) {
-        std::fprintf(stderr, "kestal-sim: %s\n", error.c_str());
+        std::fprintf(stderr, "kestal-sim: %s\n", kestal::TerminalText(error).c_str());
         return 1;
     }
 

@@ -27,6 +27,7 @@
 #include "settings/RegularFile.h"
 #include "settings/SharedSettings.h"
 #include "settings/WriteTarget.h"
+#include "text/TerminalText.h"
 
 namespace kestal {
 
@@ -40,11 +41,11 @@ std::int64_t SteadyMs() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-// A problem with one of the console's files that no dialog asked about: a notice (the headless
-// console's output) and a line on standard error.
-void ReportFileProblem(HostPort& host, const std::string& line) {
-    host.Observe(FileProblemObserved{line});
-    std::fprintf(stderr, "kestal: %s\n", line.c_str());
+// A problem with one of the console's files that no dialog asked about, or its end: a notice
+// (the headless console's output, the window's status bar) and a line on standard error.
+void ReportFileProblem(HostPort& host, const std::string& line, bool resolved = false) {
+    host.Observe(FileProblemObserved{line, resolved});
+    std::fprintf(stderr, "kestal: %s\n", TerminalText(line).c_str());
 }
 
 bool Ask(HostPort& host, std::string_view question) {
@@ -213,6 +214,12 @@ void CMainFrame::OnTimer1() {
     link_->ShowWorkerMessages();
     // At most the last seconds of events are lost however the program ends.
     log_->SecurePendingIfDue();
+    ReportLogWrites();
+}
+
+void CMainFrame::ReportLogWrites() {
+    if (const auto notice = logWrites_.Check(log_->WriteHealth(), logPath_, SteadyMs()))
+        ReportFileProblem(host_, notice->text, notice->resolved);
 }
 
 void CMainFrame::ObserveLinkState() {

@@ -18,6 +18,7 @@
 #include "link/CorrectionState.h"
 #include "link/LinkSupervision.h"
 #include "link/ReportDecoder.h"
+#include "log/LogWriteWatch.h"
 #include "monitor/Canvas.h"
 #include "monitor/MainView.h"
 #include "monitor/SpectrumDisplay.h"
@@ -143,6 +144,7 @@ class CMainFrame {
     void SampleLinkHealth();
     void WarnOfUnusableFiles();
     void ReadStartSettings();
+    void ReportLogWrites();
 
     HostPort& host_;
     int screenHeight_;
@@ -150,6 +152,7 @@ class CMainFrame {
     std::unique_ptr<CFTDI> link_;
     std::unique_ptr<PanelSet> panels_;
     std::unique_ptr<EventLog> log_;
+    LogWriteWatch logWrites_;
     std::unique_ptr<LogWindow> logWindows_[2];
     std::unique_ptr<LinkSupervision> supervision_;
     std::thread workerThread_;

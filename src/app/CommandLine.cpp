@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "app/LinkCheck.h"
+#include "text/TerminalText.h"
 
 namespace kestal {
 
@@ -106,7 +107,7 @@ std::string ProgramName(const char* argv0) {
 std::optional<int> AnswerCommandLine(const CommandLine& cl, const char* argv0) {
     const std::string program = ProgramName(argv0);
     if (!cl.error.empty()) {
-        std::cerr << program << ": " << cl.error << "\nTry '" << program
+        std::cerr << program << ": " << TerminalText(cl.error) << "\nTry '" << program
                   << " --help' for more information.\n";
         return 2;
     }
@@ -119,7 +120,7 @@ std::optional<int> AnswerCommandLine(const CommandLine& cl, const char* argv0) {
         return 0;
     }
     if (const auto problem = LinkProblem(ChosenLink(cl.link))) {
-        std::cerr << program << ": " << *problem << "\n";
+        std::cerr << program << ": " << TerminalText(*problem) << "\n";
         return 2;
     }
     return std::nullopt;

@@ -150,8 +150,9 @@ void HeadlessHost::Observe(const Observation& observation) {
         lastHealth_ = health->report;
         lastHealthAt_ = now;
     }
-    const LinePriority priority =
-        std::holds_alternative<FileProblemObserved>(observation) ? LinePriority::Error : LinePriority::Info;
+    LinePriority priority = LinePriority::Info;
+    if (const auto* problem = std::get_if<FileProblemObserved>(&observation))
+        priority = problem->resolved ? LinePriority::Notice : LinePriority::Error;
     out_ << FormatLine(outSink_, priority, ObservationLine(observation), std::time(nullptr)) << std::endl;
 }
 

@@ -4,15 +4,19 @@
 
 #include <cstdlib>
 
+#include "text/TerminalText.h"
+
 namespace kestal {
 
 namespace {
 
 constexpr std::int64_t MaxScenarioFileBytes = 1 << 20;  // what the simulated station reads
+constexpr std::size_t MaxEchoedBytes = 256;             // of a link or path a message quotes
 
-std::optional<std::string> ScenarioProblem(const std::string& path) {
+std::optional<std::string> ScenarioProblem(const std::string& file) {
+    const std::string path = TerminalText(file, MaxEchoedBytes);
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return "scenario file '" + path + "' cannot be found";
+    if (::stat(file.c_str(), &st) != 0) return "scenario file '" + path + "' cannot be found";
     if (!S_ISREG(st.st_mode)) return "scenario file '" + path + "' is not a regular file";
     if (st.st_size > MaxScenarioFileBytes)
         return "scenario file '" + path + "' is larger than a scenario can be (1 MB)";
@@ -30,7 +34,8 @@ std::optional<std::string> LinkProblem(std::string_view link) {
         if (name == "sim") return ScenarioProblem(std::string(link.substr(colon + 1)));
         return std::nullopt;
     }
-    return "malformed link '" + std::string(link) + "'; the valid forms are " + std::string(LinkForms);
+    return "malformed link '" + TerminalText(link, MaxEchoedBytes) + "'; the valid forms are " +
+           std::string(LinkForms);
 }
 
 std::string ChosenLink(const std::string& commandLineLink) {

@@ -25,9 +25,10 @@ struct LinkHealthObserved {
 };
 
 // A file of the console that could not be written where no dialog asked (the periodic save,
-// the save on exit, the log's last flush).
+// the save on exit, the log's writes), or, resolved, one that is written again.
 struct FileProblemObserved {
     std::string text;
+    bool resolved = false;
 };
 
 using Observation =

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "text/TerminalText.h"
+
 namespace kestal {
 
 LineSink DetectLineSink(int fd) {
@@ -17,20 +19,22 @@ LineSink DetectLineSink(int fd) {
     return ::isatty(fd) ? LineSink::Terminal : LineSink::Plain;
 }
 
-std::string FormatLine(LineSink sink, LinePriority priority, std::string_view text, std::time_t now) {
+std::string FormatLine(LineSink sink, LinePriority priority, std::string_view raw, std::time_t now) {
+    // Names and paths from outside reach these lines: none may act on a terminal or split a line.
+    const std::string text = TerminalText(raw, MaxLineBytes);
     switch (sink) {
         case LineSink::Journal:
-            return "<" + std::to_string(static_cast<int>(priority)) + ">" + std::string(text);
+            return "<" + std::to_string(static_cast<int>(priority)) + ">" + text;
         case LineSink::Terminal: {
             std::tm local{};
             char stamp[32] = "";
             if (::localtime_r(&now, &local)) std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S ", &local);
-            return stamp + std::string(text);
+            return stamp + text;
         }
         case LineSink::Plain:
             break;
     }
-    return std::string(text);
+    return text;
 }
 
 }  // namespace kestal

@@ -3,6 +3,7 @@
 // (a pipe, a file) the line stays as it is.
 #pragma once
 
+#include <cstddef>
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -18,6 +19,9 @@ enum class LinePriority { Error = 3, Warning = 4, Notice = 5, Info = 6 };
 // sets it for a stream connected to the journal), Terminal when it is a terminal.
 LineSink DetectLineSink(int fd);
 
+// Control characters and bytes that are not UTF-8 are shown escaped, and a line longer than
+// MaxLineBytes is cut with its length.
+constexpr std::size_t MaxLineBytes = 2048;
 std::string FormatLine(LineSink sink, LinePriority priority, std::string_view text, std::time_t now);
 
 }  // namespace kestal

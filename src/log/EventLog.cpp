@@ -111,11 +111,25 @@ bool EventLog::CloseEventRecord(RecordIndex index, std::int64_t heldMs) {
     if (position < logRecordCount_) {
         LogFile file(logPath_, LogFile::Mode::ReadWrite);
         EventRecord record;
-        if (!file.IsOpen() || file.Read(position, &record, 1) != 1) return false;
+        if (!file.IsOpen()) {
+            // Out of reach for writing now (a file made read-only): the length is worked out
+            // as it stands and written once the file can be written again.
+            const int error = errno;
+            LogFile reader(logPath_, LogFile::Mode::Read);
+            if (reader.Read(position, &record, 1) != 1) return false;
+            record.duration = ClosedDuration(record.startTime, heldMs);
+            KeepFailedClose(index, record.duration, error);
+            Tell(false, index, record);
+            return false;
+        }
+        if (file.Read(position, &record, 1) != 1) return false;
         record.duration = ClosedDuration(record.startTime, heldMs);
         if (!file.WriteField(position, offsetof(EventRecord, duration), &record.duration,
-                             sizeof record.duration))
+                             sizeof record.duration)) {
+            KeepFailedClose(index, record.duration, errno);
+            Tell(false, index, record);
             return false;
+        }
         Tell(false, index, record);
         return true;
     }
@@ -135,11 +149,66 @@ bool EventLog::CloseEventRecord(RecordIndex index, std::int64_t heldMs) {
     return true;
 }
 
+void EventLog::WriteFailed(int error) {
+    writeFailing_ = true;
+    writeError_ = error != 0 ? error : EIO;
+}
+
+void EventLog::WriteSucceeded(std::uint32_t caughtUp) {
+    if (!writeFailing_) return;
+    lateSinceFailure_ += caughtUp;
+    if (!failedCloses_.empty()) return;
+    writeFailing_ = false;
+    writtenLate_ = lateSinceFailure_;
+    lateSinceFailure_ = 0;
+}
+
+void EventLog::KeepFailedClose(RecordIndex index, std::int64_t duration, int error) {
+    WriteFailed(error);
+    for (FailedClose& kept : failedCloses_) {
+        if (kept.index != index) continue;
+        kept.duration = duration;  // closed again: the later length counts
+        return;
+    }
+    // Beyond this many the lengths are lost: the next start marks those records closed.
+    if (failedCloses_.size() < FailedCloseCapacity) failedCloses_.push_back({index, duration});
+}
+
+bool EventLog::RetryFailedCloses() {
+    if (failedCloses_.empty()) return true;
+    LogFile file(logPath_, LogFile::Mode::ReadWrite);
+    if (!file.IsOpen()) {
+        WriteFailed(errno);
+        return false;
+    }
+    std::uint32_t written = 0;
+    std::size_t kept = 0;
+    for (const FailedClose& c : failedCloses_) {
+        const std::int64_t position = c.index - indexBase_;
+        if (c.index < validFrom_ || position < 0 || position >= logRecordCount_) continue;  // gone
+        if (file.WriteField(position, offsetof(EventRecord, duration), &c.duration, sizeof c.duration)) {
+            ++written;
+        } else {
+            WriteFailed(errno);
+            failedCloses_[kept++] = c;
+        }
+    }
+    failedCloses_.resize(kept);
+    WriteSucceeded(written);
+    return kept == 0;
+}
+
 bool EventLog::WriteBuffer() {
     LogFile file(logPath_, LogFile::Mode::ReadWriteCreate);
-    if (!file.IsOpen()) return false;
+    if (!file.IsOpen()) {
+        WriteFailed(errno);
+        return false;
+    }
     const std::int64_t fileRecords = file.RecordCount();
-    if (fileRecords < 0 || fileRecords > UINT32_MAX - PendingCapacity) return false;
+    if (fileRecords < 0 || fileRecords > UINT32_MAX - PendingCapacity) {
+        WriteFailed(fileRecords < 0 ? errno : EFBIG);
+        return false;
+    }
     // Another file than ours, or one changed behind our back: the buffer goes behind its records.
     if (fileRecords != std::int64_t{logRecordCount_} + securedCount_) {
         RenumberBehindFile(fileRecords);
@@ -148,6 +217,7 @@ bool EventLog::WriteBuffer() {
     // The whole buffer, over its secured part: closes since then reach the file either way.
     // Writing at the last whole record overwrites a torn one, so records stay on their places.
     if (!file.Write(logRecordCount_, pendingRecords_, pendingCount_) || !file.Sync()) {
+        WriteFailed(errno);
         file.Truncate(fileRecords);  // undo a partial append
         return false;
     }
@@ -155,11 +225,14 @@ bool EventLog::WriteBuffer() {
     if (indexed >= logRecordCount_ && indexed < std::int64_t{logRecordCount_} + pendingCount_)
         index_.Append(pendingRecords_ + (indexed - logRecordCount_),
                       logRecordCount_ + pendingCount_ - indexed);
+    const std::uint32_t caughtUp = pendingCount_ - securedCount_;
     securedCount_ = pendingCount_;
+    WriteSucceeded(caughtUp);
     return true;
 }
 
 bool EventLog::FlushEventLog() {
+    RetryFailedCloses();
     if (pendingCount_ == 0) return true;
     if (!WriteBuffer()) return false;
     logRecordCount_ += pendingCount_;
@@ -168,10 +241,21 @@ bool EventLog::FlushEventLog() {
 }
 
 bool EventLog::SecurePendingIfDue() {
+    RetryFailedCloses();
     if (pendingCount_ == securedCount_) return false;
     const std::int64_t now = Now();
-    const bool due = now - oldestUnsecuredAt_ >= SecurePeriodSec || now < oldestUnsecuredAt_;
+    const bool due = writeFailing_ || now - oldestUnsecuredAt_ >= SecurePeriodSec || now < oldestUnsecuredAt_;
     return due && WriteBuffer();
+}
+
+LogWriteHealth EventLog::WriteHealth() const {
+    LogWriteHealth h;
+    h.failing = writeFailing_;
+    h.error = writeFailing_ ? writeError_ : 0;
+    h.waiting = pendingCount_ - securedCount_ + static_cast<std::uint32_t>(failedCloses_.size());
+    h.writtenLate = writtenLate_;
+    h.dropped = droppedCount_;
+    return h;
 }
 
 std::int64_t EventLog::VisibleRecords() const {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "log/EventRecord.h"
 #include "log/LogQuery.h"
@@ -41,6 +42,15 @@ struct EventLogChange {
 struct LogQueryResult {
     int copied = 0;
     bool truncated = false;
+};
+
+// How the writes to protocol.dat fare, for the operator to be told.
+struct LogWriteHealth {
+    bool failing = false;           // the last write failed, or lengths still wait for the file
+    int error = 0;                  // the errno of the last failed write
+    std::uint32_t waiting = 0;      // records and lengths not yet in the file
+    std::uint32_t writtenLate = 0;  // what the write that ended the last failure caught up on
+    std::uint32_t dropped = 0;      // new records lost, ever, because the buffer was full
 };
 
 inline constexpr std::string_view TooManyRecordsWarning =
@@ -84,8 +94,10 @@ class EventLog {
     // on failure.
     bool FlushEventLog();
     // The frame's periodic call: once the oldest unwritten record has waited long enough, the
-    // buffer is written to the file and synced, and stays the buffer: not a flush.
+    // buffer is written to the file and synced, and stays the buffer: not a flush. Lengths
+    // that could not be written into the file are tried again.
     bool SecurePendingIfDue();
+    LogWriteHealth WriteHealth() const;
     // The filtered query of log window w (0 or 1) over [from, to].
     LogQueryResult ReadEventLog(std::span<EventRecord, MaxListedRecords> destination, std::int64_t from,
                                 std::int64_t to, int window);
@@ -120,6 +132,12 @@ class EventLog {
     // The queries see only the counted records, not the buffer written ahead of a flush.
     std::int64_t VisibleRecords() const;
     void Tell(bool opened, RecordIndex index, const EventRecord& record);
+    // A length for a record in the file that could not be written there; kept to be written
+    // later, as long as there is room.
+    void KeepFailedClose(RecordIndex index, std::int64_t duration, int error);
+    bool RetryFailedCloses();
+    void WriteFailed(int error);
+    void WriteSucceeded(std::uint32_t caughtUp);
 
     const SettingsBlock& settings_;
     LogClock now_;
@@ -133,6 +151,17 @@ class EventLog {
     std::uint32_t securedCount_ = 0;      // the first buffered records, already in the file
     std::int64_t oldestUnsecuredAt_ = 0;  // when the first of the others was queued
     std::uint32_t generation_ = 0;
+
+    struct FailedClose {
+        RecordIndex index;
+        std::int64_t duration;
+    };
+    static constexpr std::size_t FailedCloseCapacity = 4096;
+    std::vector<FailedClose> failedCloses_;
+    bool writeFailing_ = false;
+    int writeError_ = 0;
+    std::uint32_t lateSinceFailure_ = 0;  // lengths caught up on while the buffer still failed
+    std::uint32_t writtenLate_ = 0;
     StartTimeIndex index_;
     RecordIndex indexBase_ = 0;  // index of file position 0
     RecordIndex validFrom_ = 0;  // lower indexes belong to a deleted or renumbered log

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <vector>
+
+#include "text/TerminalText.h"
 
 namespace kestal {
 
@@ -52,6 +55,16 @@ std::size_t Width(std::string_view text) {
         text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
+// A cell a spreadsheet would run as a formula; a number (a negative level) is none.
+bool FormulaLike(std::string_view text) {
+    if (text.empty() || std::string_view("=+-@\t\r").find(text.front()) == std::string_view::npos)
+        return false;
+    char* end = nullptr;
+    const std::string copy(text);
+    std::strtod(copy.c_str(), &end);
+    return end != copy.c_str() + copy.size();
+}
+
 }  // namespace
 
 std::string CsvField(std::string_view text) {
@@ -75,10 +88,21 @@ std::string LogCsvHeader() {
     return out + "\r\n";
 }
 
+std::string CsvTextCell(std::string_view text) {
+    if (!FormulaLike(text)) return CsvField(text);
+    // Guarded as spreadsheets expect: an apostrophe first, inside a quoted cell.
+    std::string out = "\"'";
+    for (const char c : text) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
 std::string LogCsvLine(const EventRecord& r, const LogRow& row) {
     std::string out;
     for (int c = 0; c < LogColumnCount; ++c) {
-        out += (c ? "," : "") + CsvField(c == TimeColumn ? IsoLocalTime(r.startTime) : row[c].text);
+        out += (c ? "," : "") + CsvTextCell(c == TimeColumn ? IsoLocalTime(r.startTime) : row[c].text);
         if (c == DurationColumn) out += "," + (MeasuredDuration(r) ? std::to_string(r.duration) : "");
     }
     return out + "\r\n";
@@ -141,7 +165,7 @@ std::string LogTextTable(std::span<const LogRow> rows, int sortColumn, bool desc
     for (int c = 0; c < LogColumnCount; ++c) {
         headers[c] = LogColumnHeader(c, sortColumn, descending);
         widths[c] = Width(headers[c]);
-        for (const LogRow& row : rows) widths[c] = std::max(widths[c], Width(row[c].text));
+        for (const LogRow& row : rows) widths[c] = std::max(widths[c], Width(TerminalText(row[c].text)));
     }
     const auto line = [&](auto cellText) {
         std::string out;
@@ -154,7 +178,7 @@ std::string LogTextTable(std::span<const LogRow> rows, int sortColumn, bool desc
         return out + "\n";
     };
     std::string out = line([&](int c) { return headers[c]; });
-    for (const LogRow& row : rows) out += line([&](int c) { return row[c].text; });
+    for (const LogRow& row : rows) out += line([&](int c) { return TerminalText(row[c].text); });
     return out;
 }
 
@@ -162,7 +186,7 @@ std::string LogTextLine(const LogRow& row) {
     std::string out;
     for (int c = 0; c < LogColumnCount; ++c) {
         if (c) out += "  ";
-        out += row[c].text.empty() ? std::string("-") : row[c].text;
+        out += row[c].text.empty() ? std::string("-") : TerminalText(row[c].text);
     }
     return out + "\n";
 }

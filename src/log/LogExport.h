@@ -16,6 +16,10 @@ namespace kestal {
 // One CSV field: quoted (quotes doubled) when it holds a comma, a quote, a line break or blanks
 // at either end.
 std::string CsvField(std::string_view text);
+// One CSV cell of the list: as CsvField, but a text a spreadsheet would run as a formula (one
+// that begins with = + - @, a tab or a CR and is not a number) gets an apostrophe in front,
+// inside quotes.
+std::string CsvTextCell(std::string_view text);
 // The list's column titles with "Duration(s)" after "Duration", and record r's row; each line
 // ends in CR LF. The cells are the list's texts except that a spreadsheet gets what it can
 // compute with: the time as IsoLocalTime (with the year), and beside the duration's text the
@@ -31,6 +35,7 @@ std::string IsoLocalTime(std::int64_t time);
 // module, times, kinds, values and comment; event ("opened", "closed") is added when not empty.
 std::string LogJsonLine(const EventRecord& r, const LogRow& row, std::string_view event = {});
 
+// The two forms for a terminal show the cells' control characters and broken UTF-8 escaped.
 // The rows as an aligned table under the list's column headers (sort mark included).
 std::string LogTextTable(std::span<const LogRow> rows, int sortColumn, bool descending);
 // One row as a line of that table without the alignment of a whole table: the cells separated

@@ -114,4 +114,27 @@ std::int64_t RecordCountBySize(const std::string& path) {
     return static_cast<std::int64_t>(st.st_size) / RecordBytes;
 }
 
+bool PlausibleEventRecord(const EventRecord& r) {
+    constexpr std::int64_t Year1990 = 631'152'000, Year2200 = 7'258'118'400;
+    if (r.module >= 32 || r.startTime < Year1990 || r.startTime >= Year2200) return false;
+    bool any = false;
+    for (const std::uint32_t flag : r.alarmKinds) {
+        if (flag > 1) return false;
+        any |= flag == 1;
+    }
+    return any;
+}
+
+bool CouldBeEventLog(const std::string& path) {
+    constexpr std::int64_t Probed = 16;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || st.st_size % RecordBytes == 0) return true;
+    LogFile file(path, LogFile::Mode::Read);
+    EventRecord records[Probed];
+    const std::int64_t got = file.Read(0, records, Probed);
+    for (std::int64_t i = 0; i < got; ++i)
+        if (PlausibleEventRecord(records[i])) return true;
+    return false;
+}
+
 }  // namespace kestal

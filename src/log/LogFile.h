@@ -45,4 +45,12 @@ class LogFile {
 // -1 when even its length cannot be learnt.
 std::int64_t RecordCountBySize(const std::string& path);
 
+// A record an event could have left: a module of the 32, every kind flag 0 or 1 and one at
+// least set, a start from 1990 to 2200.
+bool PlausibleEventRecord(const EventRecord& record);
+// False when the file at path is plainly something else (a report, a settings file): its length
+// is no whole number of records and none of its first records is plausible. A damaged log, or
+// one cut short in the middle of a record, is still a log.
+bool CouldBeEventLog(const std::string& path);
+
 }  // namespace kestal

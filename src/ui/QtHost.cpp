@@ -201,12 +201,13 @@ void QtHost::Observe(const Observation& observation) {
         const QString line = QString::fromStdString(LinkHealthLine(health->report));
         if (window_->statusBar()->currentMessage() != line) window_->statusBar()->showMessage(line);
     } else if (const auto* problem = std::get_if<FileProblemObserved>(&observation)) {
-        // No dialog asked for this write: it stays in view, with its time, beside the link's health.
+        // No dialog asked for this write: it stays in view, with its time, beside the link's
+        // health, in red until the file is written again.
         if (!fileProblem_) {
             fileProblem_ = new QLabel(window_.get());
-            fileProblem_->setStyleSheet(QStringLiteral("color: #c00000"));
             window_->statusBar()->addPermanentWidget(fileProblem_);
         }
+        fileProblem_->setStyleSheet(problem->resolved ? QString() : QStringLiteral("color: #c00000"));
         fileProblem_->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss ")) +
                               QString::fromStdString(problem->text));
     }

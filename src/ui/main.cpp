@@ -5,6 +5,7 @@
 #include "app/CommandLine.h"
 #include "app/DataDirectory.h"
 #include "app/Headless.h"
+#include "text/TerminalText.h"
 #include "ui/AppIcon.h"
 #include "ui/Console.h"
 #include "ui/SingleInstance.h"
@@ -38,7 +39,7 @@ int main(int argc, char** argv) {
                      &kestal::MainWindow::BringForward);
     const kestal::DataDirectory data = kestal::PrepareDataDirectory(commandLine.dir);
     if (!data.error.empty()) {
-        std::cerr << kestal::ProgramName(argv[0]) << ": " << data.error << "\n";
+        std::cerr << kestal::ProgramName(argv[0]) << ": " << kestal::TerminalText(data.error) << "\n";
         return 1;
     }
     if (!console.Start(data.path)) return 1;

@@ -67,6 +67,18 @@ TEST(OutputLines, EachSinkGetsItsOwnForm) {
     for (const Case& c : cases) EXPECT_EQ(FormatLine(c.sink, c.priority, "link: opened", Moment), c.expected);
 }
 
+// Paths and names from outside: no line may act on a terminal, nor split a journal record.
+TEST(OutputLines, EverySinkShowsControlsEscapedAndCutsALongLine) {
+    for (const LineSink sink : {LineSink::Plain, LineSink::Terminal, LineSink::Journal}) {
+        const std::string line =
+            FormatLine(sink, LinePriority::Error, "cannot read /tmp/\x1b[2J\nfake: ok\xff", Moment);
+        EXPECT_NE(line.find("cannot read /tmp/\\e[2J\\nfake: ok\\xFF"), std::string::npos) << line;
+        const std::string huge = FormatLine(sink, LinePriority::Info, std::string(100000, 'p'), Moment);
+        EXPECT_LT(huge.size(), MaxLineBytes + 64);
+        EXPECT_NE(huge.find("... (100000 bytes)"), std::string::npos);
+    }
+}
+
 TEST(OutputLines, TheJournalIsKnownByTheStreamItNames) {
     int pipeFds[2];
     ASSERT_EQ(::pipe(pipeFds), 0);

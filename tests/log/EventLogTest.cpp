@@ -303,15 +303,48 @@ TEST_P(FailedFlush, IsUndoneAndTheBufferKept) {
     EXPECT_EQ(FileSize(LogPath()), 160u);
     EXPECT_EQ(log->RecordCount(), 2u);
     EXPECT_EQ(log->PendingCount(), 5u);
+    const LogWriteHealth failed = log->WriteHealth();
+    EXPECT_TRUE(failed.failing);
+    EXPECT_NE(failed.error, 0);
+    EXPECT_EQ(failed.waiting, 5u);
+    log->QueueEventRecord(MakeRecord(15, now + 5));
     ASSERT_TRUE(log->FlushEventLog());
     const auto file = ReadAll(LogPath());
-    ASSERT_EQ(file.size(), 7u);
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(file[2 + i].module, 10 + i);
+    ASSERT_EQ(file.size(), 8u);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(file[2 + i].module, 10 + i);
+    const LogWriteHealth over = log->WriteHealth();
+    EXPECT_FALSE(over.failing);
+    EXPECT_EQ(over.waiting, 0u);
+    EXPECT_EQ(over.writtenLate, 6u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FailedFlush,
                          ::testing::Values(FailedFlushCase{"full disk", FlushOntoAFullDisk},
                                            FailedFlushCase{"failing sync", FlushWithAFailingSync}));
+
+// A file made read-only while events are open: their lengths wait and reach the file once it
+// can be written again.
+TEST_F(EventLogTest, ALengthTheFileRefusedIsWrittenOnceTheFileTakesItAgain) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only files";
+    const RecordIndex index = log->QueueEventRecord(MakeRecord(0, now));
+    ASSERT_TRUE(log->FlushEventLog());
+    namespace fs = std::filesystem;
+    fs::permissions(LogPath(), fs::perms::owner_read);
+    now += 40;
+    EXPECT_FALSE(log->CloseEventRecord(index));
+    EXPECT_TRUE(log->WriteHealth().failing);
+    EXPECT_EQ(log->WriteHealth().waiting, 1u);
+    log->SecurePendingIfDue();
+    EXPECT_TRUE(log->WriteHealth().failing);
+    EXPECT_EQ(ReadAll(LogPath())[0].duration, 0);
+
+    fs::permissions(LogPath(), fs::perms::owner_read | fs::perms::owner_write);
+    log->SecurePendingIfDue();
+    EXPECT_EQ(ReadAll(LogPath())[0].duration, 40);
+    const LogWriteHealth h = log->WriteHealth();
+    EXPECT_FALSE(h.failing);
+    EXPECT_EQ(h.writtenLate, 1u);
+}
 
 TEST_F(EventLogTest, TheBufferReachesTheFileWithinTheSecurePeriodAndStaysTheBuffer) {
     EXPECT_FALSE(log->SecurePendingIfDue());  // nothing buffered

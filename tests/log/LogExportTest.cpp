@@ -31,6 +31,22 @@ TEST(LogExport, CsvFieldsAreQuotedWhereRfc4180NeedsItOrBlanksWouldBeLost) {
               "Level DC(dB),Level AC(dB),Type of signal,Comment\r\n");
 }
 
+TEST(LogExport, CsvCellsASpreadsheetWouldRunAsFormulasAreGuarded) {
+    const struct {
+        std::string text, cell;
+    } cases[] = {
+        {"=HYPERLINK(\"http://x\")", "\"'=HYPERLINK(\"\"http://x\"\")\""},
+        {"+1+1", "\"'+1+1\""},
+        {"-2+3", "\"'-2+3\""},
+        {"@SUM(A1)", "\"'@SUM(A1)\""},
+        {"\tcmd", "\"'\tcmd\""},
+        {"-12.5", "-12.5"},  // a number stays one
+        {"3 =name", "3 =name"},
+        {"1 Gate, east", "\"1 Gate, east\""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CsvTextCell(c.text), c.cell) << c.text;
+}
+
 TEST(LogExport, IsoTimesCarryTheLocalOffsetAndADamagedTimeGivesNone) {
     {
         TimeZone zone("CET-1");

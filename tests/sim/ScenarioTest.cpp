@@ -94,6 +94,14 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"at 1 jump 0\n", "line 1: unknown command"}, BadLine{"at 1 lost\n", "line 1:"},
                       BadLine{"at 1 dc 0 +1x\n", "line 1:"}));
 
+// A scenario's words reach the operator's terminal in its messages: escaped, and cut.
+TEST(Scenario, ErrorsShowTheLinesWordsEscapedAndCut) {
+    const auto escaped = ParseScenario("\x1b]2;owned\x07 1\n");
+    EXPECT_EQ(escaped.error, "line 1: unknown line '\\e]2;owned\\x07'");
+    const auto longWord = ParseScenario("at 1 " + std::string(100000, 'x') + "\n");
+    EXPECT_EQ(longWord.error, "line 1: unknown command '" + std::string(40, 'x') + "... (100000 bytes)'");
+}
+
 TEST(Scenario, MissingFileIsAnError) {
     const auto r = LoadScenario("/nonexistent/scenario.txt");
     EXPECT_FALSE(r.ok);

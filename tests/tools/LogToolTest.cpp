@@ -1,9 +1,12 @@
 // kestal-log: its command line, the CSV and JSON of a fixture log, the filters of a log window and
 // its own, a damaged log, and the program itself.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 
 #include "LogToolFixture.h"
@@ -228,6 +231,79 @@ TEST_F(LogToolTest, MissingFilesAndAWrongModuleListAreToldAndNothingIsWritten) {
     EXPECT_EQ(out.str(), "");
 }
 
+// However the report's name reaches the log or the settings it reads, it is refused and they
+// keep every byte.
+TEST_F(LogToolTest, AnOutputThatIsAnInputIsRefused) {
+    namespace fs = std::filesystem;
+    const std::string log = LogPath(), config = SettingsPath();
+    fs::create_hard_link(log, dir.File("other-name.dat"));
+    fs::create_symlink(log, dir.File("link.html"));
+    const auto logBefore = fs::file_size(log);
+    const auto configBefore = fs::file_size(config);
+    const struct {
+        std::string output;
+        std::string named;
+    } cases[] = {
+        {log, log},
+        {dir.File("other-name.dat"), log},
+        {dir.File("link.html"), log},
+        {dir.Path().string() + "/./protocol.dat", log},
+        {config, config},
+    };
+    for (const auto& c : cases) {
+        Options o;
+        o.output = Output::Html;
+        o.htmlPath = c.output;
+        o.settingsPath = config;
+        EXPECT_EQ(Run(o), logtool::UsageError) << c.output;
+        EXPECT_EQ(err.str(), "kestal-log: the output would overwrite " + c.named + ", which it reads\n");
+        EXPECT_EQ(fs::file_size(log), logBefore);
+        EXPECT_EQ(fs::file_size(config), configBefore);
+    }
+    // Nor through standard output, as >> protocol.dat would make it.
+    const int fd = ::open(log.c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(fd, 0);
+    Options o;
+    out.str({});
+    err.str({});
+    logtool::RunContext context{out, err, now};
+    context.outFd = fd;
+    o.logPath = log;
+    EXPECT_EQ(logtool::Run(o, context), logtool::UsageError);
+    ::close(fd);
+    EXPECT_EQ(out.str(), "");
+}
+
+TEST_F(LogToolTest, AFileThatIsNoEventLogIsRefusedWithAMessage) {
+    Options report;
+    report.output = Output::Html;
+    report.htmlPath = dir.File("report.html");
+    ASSERT_EQ(Run(report), logtool::Done);
+    for (const std::string& path : {dir.File("report.html"), SettingsPath()}) {
+        Options o;
+        o.logPath = path;
+        ASSERT_NE(std::filesystem::file_size(path) % EventRecordSize, 0u) << path;
+        EXPECT_EQ(Run(o), logtool::FileError) << path;
+        EXPECT_EQ(err.str(), "kestal-log: " + path + " is not an event log\n");
+        EXPECT_EQ(out.str(), "");
+    }
+}
+
+// The table and the lines of --follow are for a terminal: a name from a post's settings cannot
+// drive it. CSV is data and keeps the name, guarded only where a spreadsheet would run it.
+TEST_F(LogToolTest, NamesReachTheTerminalEscapedAndTheCsvAsTheyAre) {
+    std::strcpy(settings.moduleName[0], "\x1b]0;pwned\x07\x1b[2J");
+    Options o;
+    o.settingsPath = SettingsPath();
+    ASSERT_EQ(Run(o), logtool::Done);
+    EXPECT_EQ(out.str().find('\x1b'), std::string::npos);
+    EXPECT_NE(out.str().find("1 \\e]0;pwned\\x07\\e[2J"), std::string::npos) << out.str();
+
+    o.output = Output::Csv;
+    ASSERT_EQ(Run(o), logtool::Done);
+    EXPECT_NE(out.str().find("\r\n1,1 \x1b]0;pwned\x07\x1b[2J,"), std::string::npos) << out.str();
+}
+
 // The window's limit is the report's alone: exports and the table hold every event, and the
 // report cut to 4000 says so unless --all asks for them all.
 TEST_F(LogToolTest, OnlyTheReportKeepsTheWindowsLimit) {
@@ -263,7 +339,7 @@ TEST_F(LogToolTest, FollowPrintsNewAndClosedEventsAsTheyReachTheFile) {
     Options o;
     o.output = Output::Json;
     o.follow = true;
-    o.modules = "3";
+    o.modules.emplace("3");
     out.str({});
     std::vector<EventRecord> records = FixtureEvents(now);
     int polls = 0;

@@ -1,16 +1,19 @@
 #include "LogTool.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <ostream>
 
 #include "log/EventLog.h"
 #include "log/LogExport.h"
+#include "log/LogFile.h"
 #include "log/LogFollow.h"
 #include "log/LogQuery.h"
 #include "log/LogReport.h"
@@ -21,6 +24,7 @@
 #include "settings/FactorySettings.h"
 #include "settings/FieldReader.h"
 #include "settings/RegularFile.h"
+#include "text/TerminalText.h"
 
 namespace kestal::logtool {
 
@@ -65,6 +69,26 @@ void WriteChange(const Options& o, std::ostream& out, const EventRecord& r, cons
     }
 }
 
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The file that output would overwrite when it is one of the inputs (under any name, through a
+// link): the report over the post's log is the log lost.
+std::optional<std::string> OutputOverInput(const Options& o, int outFd) {
+    struct stat log {
+    }, settings{}, output{};
+    const bool haveLog = ::stat(o.logPath.c_str(), &log) == 0;
+    const bool haveSettings = o.settingsPath && ::stat(o.settingsPath->c_str(), &settings) == 0;
+    const bool toFile = o.output == Output::Html && o.htmlPath != "-";
+    const bool haveOutput =
+        toFile ? ::stat(o.htmlPath.c_str(), &output) == 0 : outFd >= 0 && ::fstat(outFd, &output) == 0;
+    if (!haveOutput || (!toFile && !S_ISREG(output.st_mode))) return std::nullopt;
+    if (haveLog && SameFile(log, output)) return o.logPath;
+    if (haveSettings && SameFile(settings, output)) return *o.settingsPath;
+    return std::nullopt;
+}
+
 bool WriteReport(const std::string& path, const std::string& text, std::ostream& out) {
     if (path == "-") {
         out << text;
@@ -85,13 +109,13 @@ bool CheckLog(const Options& o, std::ostream& err) {
         return true;
     }
     if (errno == ENOENT && o.follow) {
-        err << "kestal-log: " << o.logPath << " does not exist yet; waiting for it\n";
+        err << "kestal-log: " << TerminalText(o.logPath) << " does not exist yet; waiting for it\n";
         return true;
     }
     if (errno == EINVAL)
-        err << "kestal-log: " << o.logPath << " is not a regular file\n";
+        err << "kestal-log: " << TerminalText(o.logPath) << " is not a regular file\n";
     else
-        err << "kestal-log: cannot open " << o.logPath << ": " << std::strerror(errno) << "\n";
+        err << "kestal-log: cannot open " << TerminalText(o.logPath) << ": " << std::strerror(errno) << "\n";
     return false;
 }
 
@@ -153,16 +177,24 @@ int Run(const Options& o, RunContext& context) {
     }
     const WindowQuery q = BuildWindowQuery(o, context.now);
     if (!q.error.empty()) {
-        err << "kestal-log: " << q.error << "\n";
+        err << "kestal-log: " << TerminalText(q.error) << "\n";
         return UsageError;
     }
     SettingsBlock settings{};
     FactorySettings(settings, AnyScreenHeight, [] {});
     if (o.settingsPath && !ReadSettingsFile(*o.settingsPath, settings)) {
-        err << "kestal-log: " << *o.settingsPath << " is no settings file that can be read\n";
+        err << "kestal-log: " << TerminalText(*o.settingsPath) << " is no settings file that can be read\n";
         return FileError;
     }
     if (!CheckLog(o, err)) return FileError;
+    if (const auto input = OutputOverInput(o, context.outFd)) {
+        err << "kestal-log: the output would overwrite " << TerminalText(*input) << ", which it reads\n";
+        return UsageError;
+    }
+    if (!CouldBeEventLog(o.logPath)) {
+        err << "kestal-log: " << TerminalText(o.logPath) << " is not an event log\n";
+        return FileError;
+    }
 
     // A new process knows no index: one pass over the start times builds it (as the console's
     // start-up count does), and with --follow finds the open events to watch.
@@ -187,7 +219,7 @@ int Run(const Options& o, RunContext& context) {
         const std::string text =
             LogReportText({settings, period.fromText, period.toText, q.minLengthText, records});
         if (!WriteReport(o.htmlPath, text, out)) {
-            err << "kestal-log: cannot write " << o.htmlPath << "\n";
+            err << "kestal-log: cannot write " << TerminalText(o.htmlPath) << "\n";
             return FileError;
         }
         return Done;

@@ -36,6 +36,7 @@ struct RunContext {
     std::ostream& out;
     std::ostream& err;
     std::int64_t now;
+    int outFd = -1;  // the descriptor behind out, when there is one: never the log itself
     // With --follow: asked before each poll; false ends the run.
     std::function<bool()> keepFollowing = [] { return false; };
     std::function<void()> waitForPoll = [] {};

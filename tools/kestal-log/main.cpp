@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "LogTool.h"
+#include "text/TerminalText.h"
 
 namespace {
 
@@ -23,12 +24,13 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     const ParsedOptions parsed = ParseOptions(args);
     if (!parsed.error.empty()) {
-        std::cerr << UsageErrorText(parsed.error);
+        std::cerr << UsageErrorText(kestal::TerminalText(parsed.error));
         return UsageError;
     }
     std::signal(SIGINT, RequestStop);
     std::signal(SIGTERM, RequestStop);
     RunContext context{std::cout, std::cerr, static_cast<std::int64_t>(std::time(nullptr))};
+    context.outFd = 1;
     context.keepFollowing = [] { return stopRequested == 0; };
     context.waitForPoll = [] {
         for (int i = 0; i < 10 && !stopRequested; ++i)

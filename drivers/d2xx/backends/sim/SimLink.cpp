@@ -9,6 +9,7 @@
 #include "sim/BaseStation.h"
 #include "src/Backends.h"
 #include "src/BufferedLink.h"
+#include "text/TerminalText.h"
 
 namespace kestal::d2xx {
 
@@ -100,7 +101,7 @@ bool Prepare(SharedStation& shared, const std::string& scenarioFile) {
         scenarioFile.empty() ? sim::ParseScenario(sim::DemoScenarioText()) : sim::LoadScenario(scenarioFile);
     if (!loaded.ok) {
         const std::string error = "kestal-d2xx: scenario " + scenarioFile + ": " + loaded.error;
-        if (error != shared.lastError) std::fprintf(stderr, "%s\n", error.c_str());
+        if (error != shared.lastError) std::fprintf(stderr, "%s\n", TerminalText(error).c_str());
         shared.lastError = error;
         shared.failedFile = scenarioFile;
         return false;
