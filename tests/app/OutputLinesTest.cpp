@@ -115,6 +115,8 @@ TEST(OutputLines, FailureBoxesReachTheJournalAsErrors) {
     host.MessageBox("Scan finished", "Information", MessageButtons::Ok, MessageIcon::Information);
     host.ShowLinkErrorDialog();
     host.Observe(ModeObserved{ModeDetecting});
+    host.Observe(FileProblemObserved{"protocol.dat: events cannot be written (Read-only file system)"});
+    host.Observe(FileProblemObserved{"protocol.dat: events are written again; 3 written late", true});
 
     std::istringstream lines(err.str());
     std::string line;
@@ -125,7 +127,10 @@ TEST(OutputLines, FailureBoxesReachTheJournalAsErrors) {
         EXPECT_EQ(line.rfind(prefix, 0), 0u) << line;
     }
     EXPECT_FALSE(std::getline(lines, line)) << line;
-    EXPECT_EQ(out.str(), "<6>mode: Detecting\n");
+    EXPECT_EQ(out.str(),
+              "<6>mode: Detecting\n"
+              "<3>protocol.dat: events cannot be written (Read-only file system)\n"
+              "<5>protocol.dat: events are written again; 3 written late\n");
 }
 
 }  // namespace

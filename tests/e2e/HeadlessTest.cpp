@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -133,6 +134,45 @@ TEST_F(Headless, DcEventIsRecordedAndClosedThenTheModeSurvivesARestart) {
     EXPECT_EQ(again->Lines().front(), "mode: Detecting");
     Stop(*again);
     EXPECT_EQ(ReadConfig().thresholdDc[0], s.thresholdDc[0]);
+}
+
+// A DC level raised for 6 s, at a station answering every 100 ms and every 300 ms: the closing
+// delay of 30 passes holds the event 3 s and 9 s, and neither is part of its length.
+TEST_F(Headless, AnEventsLengthIsTheSameWhateverTheStationsCycle) {
+    const int cycles[] = {100, 300};
+    std::vector<std::unique_ptr<ConsoleProcess>> consoles;
+    for (const int cycleMs : cycles) {
+        const fs::path folder = dir / ("cycle-" + std::to_string(cycleMs));
+        fs::create_directories(folder / "run");
+        fs::permissions(folder / "run", fs::perms::owner_all);
+        SettingsBlock s{};
+        FactorySettings(s, 768, [&] { s.modeFlags = ModeDetecting; });
+        s.firstRunDone = s.firstRunNoShow = 1;
+        s.scanAtLaunch = s.periodicScan = 0;
+        s.thresholdDc[0] = 52;  // above the station's background of 48 and its noise
+        s.thresholdDc[1] = 57;
+        s.levelAlarmHits = s.levelAlarmWindow = 1;  // opens on the first pass with the level
+        ASSERT_TRUE(WriteSettingsFile((folder / "current.cfg").string(), s));
+        const std::string scenario = (folder / "station.txt").string();
+        std::ofstream(scenario) << "modules 2\ncycle-ms " << cycleMs
+                                << "\nadapt-s 0\nat 3 dc 0 +60\nat 9 dc 0 +0\n";
+        consoles.push_back(std::make_unique<ConsoleProcess>(
+            KESTAL_BIN, std::vector<std::string>{"--headless", "--link", "sim:" + scenario}, folder.string(),
+            std::vector<std::string>{"XDG_RUNTIME_DIR=" + (folder / "run").string()}));
+    }
+    for (std::size_t i = 0; i < consoles.size(); ++i) {
+        ConsoleProcess& console = *consoles[i];
+        const std::string closed = console.WaitForLine("event closed: record 0 module 1 DetectorDc", 60s);
+        ASSERT_NE(closed, "") << cycles[i] << " ms: " << console.ErrorOutput();
+        Stop(console);
+        long duration = -1;
+        ASSERT_EQ(std::sscanf(closed.c_str(), "event closed: record 0 module 1 DetectorDc duration %ld s",
+                              &duration),
+                  1)
+            << closed;
+        EXPECT_NEAR(static_cast<double>(duration), 6.0, 1.0) << "at " << cycles[i] << " ms a cycle";
+        EXPECT_EQ(console.CountLines("event opened"), 1) << cycles[i] << " ms";
+    }
 }
 
 TEST_F(Headless, GsmIdentificationAndAScannerSignalThatComesAndGoes) {
