@@ -455,9 +455,18 @@ class ConsoleTest : public QObject {
         console->Host().Observe(FileProblemObserved{"The settings could not be saved: disk full"});
         console->Frame().OnTimer2();  // the health line does not cover it
         const auto labels = console->Host().Window().statusBar()->findChildren<QLabel*>();
-        QVERIFY(std::any_of(labels.begin(), labels.end(), [](QLabel* l) {
-            return !l->isHidden() && l->text().endsWith("The settings could not be saved: disk full");
-        }));
+        const auto shown = [&](const char* text) -> QLabel* {
+            for (QLabel* l : labels)
+                if (!l->isHidden() && l->text().endsWith(text)) return l;
+            return nullptr;
+        };
+        QLabel* problem = shown("The settings could not be saved: disk full");
+        QVERIFY(problem);
+        QVERIFY(problem->styleSheet().contains("#c00000"));  // red while it lasts
+        console->Host().Observe(
+            FileProblemObserved{"protocol.dat: events are written again; 3 written late", true});
+        QCOMPARE(shown("protocol.dat: events are written again; 3 written late"), problem);
+        QVERIFY(!problem->styleSheet().contains("#c00000"));
     }
 
     void drawingsThatDidNotChangeAreNotPaintedAgain() {
