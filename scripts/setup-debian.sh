@@ -20,6 +20,7 @@ test_packages=(
   dpkg-dev file lintian appstream desktop-file-utils man-db librsvg2-bin systemd systemd-container
   libgtk-3-bin
   chromium
+  qemu-system-x86 linux-image-amd64 busybox-static cpio
 )
 
 case "${1:-test}" in

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -68,10 +68,12 @@ void WriteConfig(const fs::path& file) {
     ASSERT_TRUE(WriteSettingsFile(file.string(), s));
 }
 
-// Two modules; one DC event before the unplugging and one after it.
-constexpr const char* Scenario = "modules 2\ncycle-ms 50\nadapt-s 1\n"
-                                 "at 10 dc 0 +60\nat 16 dc 0 +0\n"
-                                 "at 70 dc 1 +60\nat 76 dc 1 +0\n";
+// Two modules; one DC event before the unplugging and one after it. The consoles start in
+// Detecting with the thresholds of an adaptation made beforehand against the same station.
+constexpr const char* StationHeader = "modules 2\ncycle-ms 50\nadapt-s 1\n";
+constexpr const char* Events =
+    "at 8 dc 0 +60\nat 14 dc 0 +0\n"
+    "at 55 dc 1 +60\nat 61 dc 1 +0\n";
 
 // The admin's rule by serial number, as the shipped rule file documents it in its comments.
 std::string RuleBySerial(const std::string& rules, const std::string& serial) {
@@ -113,24 +115,66 @@ bool WaitForFile(const fs::path& file, std::chrono::seconds limit) {
     return false;
 }
 
+std::unique_ptr<ConsoleProcess> StartStation(const fs::path& dir, const std::string& name,
+                                             const std::string& scenario) {
+    std::ofstream(dir / (name + ".txt")) << StationHeader << scenario;
+    auto station = std::make_unique<ConsoleProcess>(
+        KESTAL_SIM_BIN,
+        std::vector<std::string>{"--unix", (dir / (name + ".sock")).string(), "--scenario",
+                                 (dir / (name + ".txt")).string(), "--trace",
+                                 (dir / (name + ".trace")).string()},
+        dir.string());
+    return WaitForFile(dir / (name + ".sock"), 10s) ? std::move(station) : nullptr;
+}
+
+// A headless console on the host through the unix backend, until `line`.
+bool RunOnHost(const fs::path& dir, const std::string& name, const std::string& line) {
+    fs::create_directories(dir / "xdg");
+    fs::permissions(dir / "xdg", fs::perms::owner_all, fs::perm_options::replace);
+    ConsoleProcess console(
+        KESTAL_BIN,
+        {"--headless", "--link", "unix:" + (dir / (name + ".sock")).string(), "--dir", (dir / name).string()},
+        dir.string(), {"XDG_RUNTIME_DIR=" + (dir / "xdg").string()});
+    const bool seen = console.WaitForLine(line, 90s) != "";
+    console.Signal(SIGTERM);
+    return console.Wait(20s) == 0 && seen;
+}
+
+// Adapts a console to the station once, for the settings every later console starts from.
+std::string Adapt(const fs::path& dir) {
+    fs::create_directories(dir / "adapt");
+    WriteConfig(dir / "adapt" / "current.cfg");
+    auto station = StartStation(dir, "adapt", "");
+    if (!station) return "kestal-sim did not listen";
+    if (!RunOnHost(dir, "adapt", "mode: Detecting")) return "the console on the host did not adapt";
+    SettingsBlock s{};
+    if (!ReadSettingsFile((dir / "adapt" / "current.cfg").string(), s) || s.modeFlags != ModeDetecting)
+        return "the adaptation left no Detecting settings";
+    return {};
+}
+
 std::string Boot(GuestRun& r) {
     const fs::path overlay = r.dir / "root";
     fs::create_directories(overlay / "etc/udev/rules.d");
     fs::copy_file(fs::path(GUEST_DIR) / "guest-init.sh", overlay / "init");
     fs::copy_file(UDEV_RULES, overlay / "etc/udev/rules.d/60-kestal-ftdi.rules");
-    std::ofstream(overlay / "etc/udev/station-by-serial.rules") << RuleBySerial(ReadText(UDEV_RULES), OtherSerial);
+    std::ofstream(overlay / "etc/udev/station-by-serial.rules")
+        << RuleBySerial(ReadText(UDEV_RULES), OtherSerial);
     std::ofstream(overlay / "etc/group") << "root:x:0:\ndialout:x:20:\nplugdev:x:46:\n";
     std::ofstream(overlay / "etc/passwd") << "root:x:0:0:root:/:/bin/sh\n";
-    std::ofstream(overlay / "etc/guest-plan") << "UNPLUGS=" << Unplugs << "\nUNPLUG_SECONDS=" << UnplugSeconds
-                                               << "\nSTATION_SERIAL=" << StationSerial
-                                               << "\nOTHER_SERIAL=" << OtherSerial << "\n";
-    for (const auto& b : Backends) {
-        fs::create_directories(overlay / "results" / b);
-        WriteConfig(overlay / "results" / b / "current.cfg");
+    std::ofstream(overlay / "etc/guest-plan")
+        << "UNPLUGS=" << Unplugs << "\nUNPLUG_SECONDS=" << UnplugSeconds
+        << "\nSTATION_SERIAL=" << StationSerial << "\nOTHER_SERIAL=" << OtherSerial << "\n";
+    if (std::string error = Adapt(r.dir); !error.empty()) return error;
+    for (const std::string b : {"usb", "tty", "unix"}) {
+        const fs::path d = b == "unix" ? r.dir / b : overlay / "results" / b;
+        fs::create_directories(d);
+        fs::copy_file(r.dir / "adapt" / "current.cfg", d / "current.cfg");
     }
 
     ConsoleProcess make("/bin/bash",
-                        {(fs::path(GUEST_DIR) / "make-guest.sh").string(), (r.dir / "guest.img").string(), overlay.string(), KESTAL_BIN, KESTAL_D2XX, GADGET_BIN},
+                        {(fs::path(GUEST_DIR) / "make-guest.sh").string(), (r.dir / "guest.img").string(),
+                         overlay.string(), KESTAL_BIN, KESTAL_D2XX, GADGET_BIN},
                         r.dir.string());
     const int made = make.Wait(120s);
     const auto lines = make.Lines();
@@ -138,28 +182,30 @@ std::string Boot(GuestRun& r) {
         r.skip = lines.empty() ? "no kernel image for a guest" : lines.back();
         return {};
     }
-    if (made != 0 || lines.empty()) return "make-guest.sh failed: " + make.ErrorOutput();
+    if (made != 0 || lines.empty()) {
+        std::string text;
+        for (const auto& l : lines) text += l + "\n";
+        return "make-guest.sh failed: " + text + make.ErrorOutput();
+    }
     const std::string kernel = lines.back();
 
     // The stations, on the host: one per backend, so that each trace holds one backend's frames.
-    std::ofstream(r.dir / "station.txt") << Scenario;
     std::vector<std::unique_ptr<ConsoleProcess>> stations;
     for (const std::string name : {"usb", "tty", "unix"}) {
-        stations.push_back(std::make_unique<ConsoleProcess>(
-            KESTAL_SIM_BIN,
-            std::vector<std::string>{"--unix", (r.dir / (name + ".sock")).string(), "--scenario",
-                                     (r.dir / "station.txt").string(), "--trace",
-                                     (r.dir / (name + ".trace")).string()},
-            r.dir.string()));
-        if (!WaitForFile(r.dir / (name + ".sock"), 10s)) return "kestal-sim did not listen";
+        stations.push_back(StartStation(r.dir, name, Events));
+        if (!stations.back()) return "kestal-sim did not listen";
     }
 
-    std::vector<std::string> qemu = {
-        "-accel", "tcg", "-m", "1024", "-smp", "2", "-nodefaults", "-display", "none", "-no-reboot",
-        "-kernel", kernel, "-initrd", (r.dir / "guest.img").string(),
-        "-append", "console=ttyS0 quiet panic=-1",
-        "-serial", "file:" + (r.dir / "guest.log").string(),
-        "-device", "virtio-serial-pci"};
+    std::vector<std::string> qemu = {"-accel",      "tcg",
+                                     "-m",          "1024",
+                                     "-smp",        "2",
+                                     "-nodefaults", "-display",
+                                     "none",        "-no-reboot",
+                                     "-kernel",     kernel,
+                                     "-initrd",     (r.dir / "guest.img").string(),
+                                     "-append",     "console=ttyS0 quiet panic=-1",
+                                     "-serial",     "file:" + (r.dir / "guest.log").string(),
+                                     "-device",     "virtio-serial-pci"};
     auto port = [&](const std::string& name, const std::string& chardev) {
         qemu.insert(qemu.end(), {"-chardev", chardev + ",id=" + name, "-device",
                                  "virtserialport,chardev=" + name + ",name=" + name});
@@ -168,24 +214,17 @@ std::string Boot(GuestRun& r) {
     port("station-tty", "socket,path=" + (r.dir / "tty.sock").string());
     port("results", "file,path=" + (r.dir / "results.tar").string());
     // QEMU's own FTDI chip: another adapter, which the udev rule must leave alone.
-    qemu.insert(qemu.end(), {"-device", "qemu-xhci", "-chardev", "null,id=other", "-device",
+    // It attaches only while its chardev has a peer.
+    stations.push_back(StartStation(r.dir, "other", ""));
+    if (!stations.back()) return "kestal-sim did not listen";
+    qemu.insert(qemu.end(), {"-device", "qemu-xhci", "-chardev",
+                             "socket,id=other,path=" + (r.dir / "other.sock").string(), "-device",
                              std::string("usb-serial,chardev=other,serial=") + OtherSerial});
     ConsoleProcess guest(FindProgram("qemu-system-x86_64"), qemu, r.dir.string());
 
     // Meanwhile the reference: the same console on the host, through the unix backend.
-    fs::create_directories(r.dir / "unix");
-    fs::create_directories(r.dir / "xdg");
-    fs::permissions(r.dir / "xdg", fs::perms::owner_all, fs::perm_options::replace);
-    WriteConfig(r.dir / "unix" / "current.cfg");
-    {
-        ConsoleProcess reference(KESTAL_BIN,
-                                 {"--headless", "--link", "unix:" + (r.dir / "unix.sock").string(), "--dir",
-                                  (r.dir / "unix").string()},
-                                 r.dir.string(), {"XDG_RUNTIME_DIR=" + (r.dir / "xdg").string()});
-        reference.WaitForLine("event closed: record 0", 60s);
-        reference.Signal(SIGTERM);
-        reference.Wait(20s);
-    }
+    if (!RunOnHost(r.dir, "unix", "event closed: record 0"))
+        return "the reference console on the host failed";
 
     const int status = guest.Wait(600s);
     if (status != 0) {
@@ -195,7 +234,8 @@ std::string Boot(GuestRun& r) {
     for (auto& s : stations) s->Signal(SIGTERM);
     r.results = r.dir / "results";
     fs::create_directories(r.results);
-    ConsoleProcess untar(FindProgram("tar"), {"-xf", (r.dir / "results.tar").string(), "-C", r.results.string()}, r.dir.string());
+    ConsoleProcess untar(FindProgram("tar"),
+                         {"-xf", (r.dir / "results.tar").string(), "-C", r.results.string()}, r.dir.string());
     if (untar.Wait(30s) != 0) return "the guest sent no results: " + untar.ErrorOutput();
     return {};
 }
@@ -215,7 +255,8 @@ class GuestUsb : public ::testing::Test {
         run->guestLog = ReadText(run->dir / "guest.log");
     }
     static void TearDownTestSuite() {
-        if (run && !::testing::UnitTest::GetInstance()->Failed() && !run->dir.empty()) fs::remove_all(run->dir);
+        if (run && !::testing::UnitTest::GetInstance()->Failed() && !run->dir.empty())
+            fs::remove_all(run->dir);
         delete run;
         run = nullptr;
     }
@@ -301,22 +342,29 @@ TEST_F(GuestUsb, EveryUnplugIsReportedAndThePollingResumesOnceTheChipIsBack) {
 }
 
 // The orders of a trace, without their times: what the console put on the wire.
-std::vector<std::string> Orders(const fs::path& trace, std::size_t count) {
+std::vector<std::string> Orders(const fs::path& trace) {
     std::vector<std::string> orders;
     for (const auto& line : ReadLines(trace)) {
         const auto at = line.find(" > ");
-        if (at != std::string::npos && orders.size() < count) orders.push_back(line.substr(at + 3));
+        if (at != std::string::npos) orders.push_back(line.substr(at + 3));
     }
     return orders;
 }
 
+// Byte for byte the frames of the unix backend: the same opening and first polls, and no frame the
+// reference did not send (a byte changed on the way would make one). Reopens repeat the opening.
 TEST_F(GuestUsb, TheFramesOnTheWireAreThoseOfTheUnixBackend) {
-    constexpr std::size_t First = 40;
-    const auto reference = Orders(run->dir / "unix.trace", First);
-    ASSERT_EQ(reference.size(), First);
+    constexpr std::ptrdiff_t First = 12;
+    const auto reference = Orders(run->dir / "unix.trace");
+    ASSERT_GE(reference.size(), static_cast<std::size_t>(First));
+    const std::set<std::string> kinds(reference.begin(), reference.end());
     for (const auto& backend : Backends) {
         SCOPED_TRACE(backend);
-        EXPECT_EQ(Orders(run->dir / (backend + ".trace"), First), reference);
+        const auto orders = Orders(run->dir / (backend + ".trace"));
+        ASSERT_GE(orders.size(), static_cast<std::size_t>(First));
+        EXPECT_EQ(std::vector(orders.begin(), orders.begin() + First),
+                  std::vector(reference.begin(), reference.begin() + First));
+        EXPECT_EQ(std::set<std::string>(orders.begin(), orders.end()), kinds);
     }
 }
 
@@ -327,9 +375,9 @@ TEST_F(GuestUsb, TheUdevRuleGivesTheStationsChipToTheSeatAndLeavesOtherFtdiChips
         bool granted;
     };
     const Case cases[] = {
-        {"udev-shipped", StationSerial, true},   // known by its description
-        {"udev-shipped", OtherSerial, false},    // QEMU's chip: another description
-        {"udev-by-serial", OtherSerial, true},   // the administrator named its serial number
+        {"udev-shipped", StationSerial, true},  // known by its description
+        {"udev-shipped", OtherSerial, false},   // QEMU's chip: another description
+        {"udev-by-serial", OtherSerial, true},  // the administrator named its serial number
         {"udev-by-serial", StationSerial, true},
     };
     for (const auto& c : cases) {
@@ -339,8 +387,8 @@ TEST_F(GuestUsb, TheUdevRuleGivesTheStationsChipToTheSeatAndLeavesOtherFtdiChips
             const std::string test = ReadText(file);
             ASSERT_NE(test, "") << "no udevadm test output";
             const bool tagged = test.find("uaccess") != std::string::npos;
-            const bool group = test.find("GROUP 46") != std::string::npos ||
-                               test.find("GROUP=46") != std::string::npos;
+            const bool group =
+                test.find("GROUP 46") != std::string::npos || test.find("GROUP=46") != std::string::npos;
             EXPECT_EQ(tagged, c.granted) << test;
             EXPECT_EQ(group, c.granted) << test;
         }

@@ -13,15 +13,22 @@ mount -t configfs configfs /sys/kernel/config
 . /etc/guest-plan  # UNPLUGS, UNPLUG_SECONDS, STATION_SERIAL, OTHER_SERIAL
 
 now() { cut -d' ' -f1 /proc/uptime; }
-mark() { echo "$1 $(now)" >>"$R/marks"; }
 say() { echo "guest: $*" >/dev/console; }
+mark() {
+    echo "$1 $(now)" >>"$R/marks"
+    say "$R $1 $(now)"
+}
 
 # Waits up to $3 seconds until the console has printed at least $2 lines containing $1.
 wait_lines() {
     i=0
     while [ "$(grep -c -F -- "$1" "$R/console.out" 2>/dev/null)" -lt "$2" ]; do
         i=$((i + 1))
-        [ $i -gt $(($3 * 10)) ] && { say "no $2 x '$1' in $3 s"; return 1; }
+        if [ $i -gt $(($3 * 10)) ]; then
+            say "no $2 x '$1' in $3 s; the console's last lines:"
+            tail -n 5 "$R/console.out" "$R/console.err" >/dev/console
+            return 1
+        fi
         sleep 0.1
     done
 }
@@ -115,12 +122,13 @@ run_backend tty tty
 gadget_up station-usb
 sleep 2
 R=/results
-ls -l /dev/ttyUSB* >/results/ttys 2>&1
+for d in /sys/bus/usb/devices/*; do
+    [ -f "$d/product" ] && echo "${d##*/} $(cat "$d/idVendor"):$(cat "$d/idProduct") $(cat "$d/product")"
+done >/results/usb-devices
 check_udev shipped
 cp /etc/udev/station-by-serial.rules /etc/udev/rules.d/61-kestal-station.rules
 check_udev by-serial
 gadget_down
-cat /sys/class/tty/ttyUSB*/device/../product >/dev/null 2>&1
 tar -cf "$(virtio_port results)" -C /results .
 sync
 say "results sent"

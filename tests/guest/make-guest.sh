@@ -18,7 +18,8 @@ for k in /boot/vmlinuz-*; do
 done
 [ -n "$kernel" ] || { echo "no readable /boot/vmlinuz-* with its modules (package linux-image-amd64)"; exit 77; }
 busybox=$(command -v busybox || true)
-[ -n "$busybox" ] && "$busybox" --list | grep -qx insmod || { echo "no static busybox (package busybox-static)"; exit 77; }
+tools=$([ -n "$busybox" ] && "$busybox" --list || true)
+grep -qx insmod <<<"$tools" || { echo "no static busybox (package busybox-static)"; exit 77; }
 
 modules=/lib/modules/$version
 # The guest's drivers in load order: the console's port to the host, the host controller for QEMU's
@@ -33,7 +34,7 @@ declare -A loaded=()
 load_order=()
 load() {  # modules.dep lists a module's dependencies, the one to load last first
     local name=$1 line path deps
-    line=$(grep -E "(^|/)$name\.ko(\.[a-z]+)?:" "$modules/modules.dep" | head -1)
+    line=$(grep -E "(^|/)${name//_/[_-]}\.ko(\.[a-z]+)?:" "$modules/modules.dep" | head -1)  # file names mix _ and -
     [ -n "$line" ] || { echo "module $name is missing in $modules"; exit 77; }
     path=${line%%:*}
     [ -n "${loaded[$path]:-}" ] && return
@@ -71,7 +72,7 @@ for program in "$@"; do
 done
 copy_with_libraries "$(command -v udevadm)" /bin/udevadm
 copy_with_libraries "$busybox" /bin/busybox
-for tool in $("$busybox" --list); do
+for tool in $tools; do
     [ -e "$root/bin/$tool" ] || ln -s busybox "$root/bin/$tool"
 done
 

@@ -20,10 +20,10 @@ enum Request : std::uint8_t {
     ReadEeprom = 0x90,
 };
 
-constexpr std::uint8_t VendorType = 0x40;      // bits 5-6 of bmRequestType
-constexpr std::uint8_t ModemReserved = 0x01;   // reads as 1 on the FT232R
-constexpr std::uint8_t ModemCtsDsr = 0x30;     // the station holds both lines up
-constexpr std::uint8_t LineIdle = 0x60;        // transmitter holding and shift registers empty
+constexpr std::uint8_t VendorType = 0x40;     // bits 5-6 of bmRequestType
+constexpr std::uint8_t ModemReserved = 0x01;  // reads as 1 on the FT232R
+constexpr std::uint8_t ModemCtsDsr = 0x30;    // the station holds both lines up
+constexpr std::uint8_t LineIdle = 0x60;       // transmitter holding and shift registers empty
 constexpr std::uint16_t PurgeReceive = 1, PurgeTransmit = 2;
 
 std::vector<std::uint8_t> Bytes(std::initializer_list<std::uint8_t> bytes, std::uint16_t length) {

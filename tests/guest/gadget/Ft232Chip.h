@@ -25,8 +25,8 @@ struct ControlRequest {
 // No answer at all means the chip stalls the request.
 using ControlAnswer = std::optional<std::vector<std::uint8_t>>;
 
-constexpr std::size_t BulkPacketBytes = 64;    // full-speed bulk endpoints
-constexpr std::size_t StatusBytes = 2;         // modem status, line status
+constexpr std::size_t BulkPacketBytes = 64;  // full-speed bulk endpoints
+constexpr std::size_t StatusBytes = 2;       // modem status, line status
 constexpr std::size_t PacketPayloadBytes = BulkPacketBytes - StatusBytes;
 constexpr std::uint32_t BaseClockBaud = 3'000'000;
 

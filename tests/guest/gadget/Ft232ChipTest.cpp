@@ -16,13 +16,12 @@ TEST(Ft232Chip, DecodesTheDivisorsTheDriversSendForCommonRates) {
         std::uint32_t baud;
     };
     const Case cases[] = {
-        {0x4138, 0, 9600},     // 312.5
-        {0x0271, 0, 4800},     // 625
-        {0x001A, 0, 115385},   // 26: 115200 is as near as the chip gets
-        {0xC01A, 0, 114833},   // 26.125
-        {0x0000, 0, 3000000},  // the special divisors
-        {0x0001, 0, 2000000},
-        {0x0003, 1, 888889},   // bit 16 of the divisor is in wIndex: 3.375
+        {0x4138, 0, 9600},                          // 312.5
+        {0x0271, 0, 4800},                          // 625
+        {0x001A, 0, 115385},                        // 26: 115200 is as near as the chip gets
+        {0xC01A, 0, 114833},                        // 26.125
+        {0x0000, 0, 3000000},                       // the special divisors
+        {0x0001, 0, 2000000}, {0x0003, 1, 888889},  // bit 16 of the divisor is in wIndex: 3.375
     };
     for (const auto& c : cases) EXPECT_EQ(BaudFromDivisor(c.value, c.index), c.baud) << std::hex << c.value;
 }
@@ -30,13 +29,13 @@ TEST(Ft232Chip, DecodesTheDivisorsTheDriversSendForCommonRates) {
 TEST(Ft232Chip, AnswersTheRequestsOfAnOpenAndKeepsTheirSettings) {
     Ft232Chip chip;
     EXPECT_EQ(chip.Latency().count(), 16);
-    EXPECT_TRUE(chip.Handle({VendorOut, 0x00, 0, 1, 0}));           // reset
-    EXPECT_TRUE(chip.TakeReceivePurge());                           // a reset empties the receive buffer
-    EXPECT_FALSE(chip.TakeReceivePurge());                          // once
-    EXPECT_TRUE(chip.Handle({VendorOut, 0x03, 0x0271, 0, 0}));      // 4800 baud
+    EXPECT_TRUE(chip.Handle({VendorOut, 0x00, 0, 1, 0}));       // reset
+    EXPECT_TRUE(chip.TakeReceivePurge());                       // a reset empties the receive buffer
+    EXPECT_FALSE(chip.TakeReceivePurge());                      // once
+    EXPECT_TRUE(chip.Handle({VendorOut, 0x03, 0x0271, 0, 0}));  // 4800 baud
     EXPECT_EQ(chip.Baud(), 4800u);
-    EXPECT_TRUE(chip.Handle({VendorOut, 0x04, 0x0008, 1, 0}));      // 8N1
-    EXPECT_TRUE(chip.Handle({VendorOut, 0x09, 2, 1, 0}));           // latency 2 ms
+    EXPECT_TRUE(chip.Handle({VendorOut, 0x04, 0x0008, 1, 0}));  // 8N1
+    EXPECT_TRUE(chip.Handle({VendorOut, 0x09, 2, 1, 0}));       // latency 2 ms
     EXPECT_EQ(chip.Latency().count(), 2);
     const auto latency = chip.Handle({VendorIn, 0x0A, 0, 1, 1});
     ASSERT_TRUE(latency);
@@ -66,12 +65,12 @@ TEST(Ft232Chip, PurgesNameTheHostsBuffers) {
 
 TEST(Ft232Chip, StallsWhatAnFt232RDoesNotKnow) {
     Ft232Chip chip;
-    EXPECT_FALSE(chip.Handle({VendorOut, 0x09, 0, 1, 0}));   // latency 0
+    EXPECT_FALSE(chip.Handle({VendorOut, 0x09, 0, 1, 0}));  // latency 0
     EXPECT_EQ(chip.Latency().count(), 16);
-    EXPECT_FALSE(chip.Handle({VendorOut, 0x00, 3, 1, 0}));   // no such purge
-    EXPECT_FALSE(chip.Handle({VendorOut, 0x42, 0, 1, 0}));   // no such request
-    EXPECT_FALSE(chip.Handle({VendorIn, 0x03, 0, 1, 2}));    // a setting read back as data
-    EXPECT_FALSE(chip.Handle({0x21, 0x20, 0, 0, 7}));        // a class request (CDC line coding)
+    EXPECT_FALSE(chip.Handle({VendorOut, 0x00, 3, 1, 0}));  // no such purge
+    EXPECT_FALSE(chip.Handle({VendorOut, 0x42, 0, 1, 0}));  // no such request
+    EXPECT_FALSE(chip.Handle({VendorIn, 0x03, 0, 1, 2}));   // a setting read back as data
+    EXPECT_FALSE(chip.Handle({0x21, 0x20, 0, 0, 7}));       // a class request (CDC line coding)
 }
 
 TEST(FunctionFs, DescribesOneVendorInterfaceWithTheChipsBulkEndpoints) {
@@ -94,7 +93,8 @@ TEST(FunctionFs, DescribesOneVendorInterfaceWithTheChipsBulkEndpoints) {
 }
 
 TEST(FunctionFs, DecodesASetupEventAndTheStateChanges) {
-    const std::uint8_t setup[FunctionEventBytes] = {0xC0, 0x0A, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 4, 0, 0, 0};
+    const std::uint8_t setup[FunctionEventBytes] = {0xC0, 0x0A, 0x00, 0x00, 0x01, 0x00,
+                                                    0x01, 0x00, 4,    0,    0,    0};
     const FunctionEvent e = DecodeEvent(setup);
     ASSERT_EQ(e.kind, EventKind::Setup);
     EXPECT_TRUE(e.setup.DeviceToHost());
@@ -102,8 +102,11 @@ TEST(FunctionFs, DecodesASetupEventAndTheStateChanges) {
     EXPECT_EQ(e.setup.index, 1);
     EXPECT_EQ(e.setup.length, 1);
     std::uint8_t other[FunctionEventBytes] = {};
-    for (auto [code, kind] : {std::pair{0, EventKind::Bind}, {1, EventKind::Unbind}, {2, EventKind::Enable},
-                              {3, EventKind::Disable}, {9, EventKind::Other}}) {
+    for (auto [code, kind] : {std::pair{0, EventKind::Bind},
+                              {1, EventKind::Unbind},
+                              {2, EventKind::Enable},
+                              {3, EventKind::Disable},
+                              {9, EventKind::Other}}) {
         other[8] = static_cast<std::uint8_t>(code);
         EXPECT_EQ(DecodeEvent(other).kind, kind) << code;
     }

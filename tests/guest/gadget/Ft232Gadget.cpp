@@ -85,7 +85,8 @@ void ServeBulkIn(Ft232Chip& chip, int ep1, int station) {
         if (chip.TakeReceivePurge()) pending.clear();
         const auto due = lastPacket + chip.Latency();
         if (pending.size() < PacketPayloadBytes && Clock::now() < due) {
-            if (!ReadStation(station, pending, PacketPayloadBytes - pending.size(), due - Clock::now())) return;
+            if (!ReadStation(station, pending, PacketPayloadBytes - pending.size(), due - Clock::now()))
+                return;
             continue;
         }
         const auto status = chip.Status();
@@ -114,23 +115,34 @@ void ServeBulkOut(int ep2, int station) {
 void Answer(int ep0, const ControlRequest& request, const ControlAnswer& answer) {
     std::uint8_t sink[256];
     if (request.DeviceToHost()) {
-        if (answer) (void)!::write(ep0, answer->data(), answer->size());
-        else (void)!::read(ep0, sink, 0);  // I/O against the direction stalls
+        if (answer)
+            (void)!::write(ep0, answer->data(), answer->size());
+        else
+            (void)!::read(ep0, sink, 0);  // I/O against the direction stalls
     } else {
-        if (answer) (void)!::read(ep0, sink, std::min<std::size_t>(request.length, sizeof sink));
-        else (void)!::write(ep0, sink, 0);
+        if (answer)
+            (void)!::read(ep0, sink, std::min<std::size_t>(request.length, sizeof sink));
+        else
+            (void)!::write(ep0, sink, 0);
     }
 }
 
 const char* Name(EventKind kind) {
     switch (kind) {
-        case EventKind::Bind: return "bind";
-        case EventKind::Unbind: return "unbind";
-        case EventKind::Enable: return "enable";
-        case EventKind::Disable: return "disable";
-        case EventKind::Suspend: return "suspend";
-        case EventKind::Resume: return "resume";
-        default: return "event";
+        case EventKind::Bind:
+            return "bind";
+        case EventKind::Unbind:
+            return "unbind";
+        case EventKind::Enable:
+            return "enable";
+        case EventKind::Disable:
+            return "disable";
+        case EventKind::Suspend:
+            return "suspend";
+        case EventKind::Resume:
+            return "resume";
+        default:
+            return "event";
     }
 }
 
@@ -142,7 +154,8 @@ int Run(const std::string& ffs, const std::string& stationPath) {
     }
     const auto descriptors = Ft232Descriptors();
     const auto strings = NoStrings();
-    if (!WriteAll(ep0, descriptors.data(), descriptors.size()) || !WriteAll(ep0, strings.data(), strings.size())) {
+    if (!WriteAll(ep0, descriptors.data(), descriptors.size()) ||
+        !WriteAll(ep0, strings.data(), strings.size())) {
         std::fprintf(stderr, "ft232: FunctionFS refused the descriptors: %s\n", std::strerror(errno));
         return 1;
     }
@@ -157,8 +170,16 @@ int Run(const std::string& ffs, const std::string& stationPath) {
     std::fprintf(stderr, "ft232: ready\n");
 
     Ft232Chip chip;
-    std::thread in([&] { ServeBulkIn(chip, ep1, station); std::fprintf(stderr, "ft232: station gone\n"); std::_Exit(2); });
-    std::thread out([&] { ServeBulkOut(ep2, station); std::fprintf(stderr, "ft232: station gone\n"); std::_Exit(2); });
+    std::thread in([&] {
+        ServeBulkIn(chip, ep1, station);
+        std::fprintf(stderr, "ft232: station gone\n");
+        std::_Exit(2);
+    });
+    std::thread out([&] {
+        ServeBulkOut(ep2, station);
+        std::fprintf(stderr, "ft232: station gone\n");
+        std::_Exit(2);
+    });
     in.detach();
     out.detach();
 

@@ -56,17 +56,30 @@ FunctionEvent DecodeEvent(const std::uint8_t* b) {
     auto le16 = [&](int at) { return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8)); };
     FunctionEvent e;
     switch (b[8]) {
-        case FUNCTIONFS_BIND: e.kind = EventKind::Bind; break;
-        case FUNCTIONFS_UNBIND: e.kind = EventKind::Unbind; break;
-        case FUNCTIONFS_ENABLE: e.kind = EventKind::Enable; break;
-        case FUNCTIONFS_DISABLE: e.kind = EventKind::Disable; break;
-        case FUNCTIONFS_SUSPEND: e.kind = EventKind::Suspend; break;
-        case FUNCTIONFS_RESUME: e.kind = EventKind::Resume; break;
+        case FUNCTIONFS_BIND:
+            e.kind = EventKind::Bind;
+            break;
+        case FUNCTIONFS_UNBIND:
+            e.kind = EventKind::Unbind;
+            break;
+        case FUNCTIONFS_ENABLE:
+            e.kind = EventKind::Enable;
+            break;
+        case FUNCTIONFS_DISABLE:
+            e.kind = EventKind::Disable;
+            break;
+        case FUNCTIONFS_SUSPEND:
+            e.kind = EventKind::Suspend;
+            break;
+        case FUNCTIONFS_RESUME:
+            e.kind = EventKind::Resume;
+            break;
         case FUNCTIONFS_SETUP:
             e.kind = EventKind::Setup;
             e.setup = {b[0], b[1], le16(2), le16(4), le16(6)};
             break;
-        default: break;
+        default:
+            break;
     }
     return e;
 }

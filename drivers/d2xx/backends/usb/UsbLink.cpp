@@ -1,7 +1,8 @@
-// The `usb` backend: the FTDI chip through libftdi1. libftdi has no receive-queue count, so the bytes
-// are read from the chip into our own buffer (BufferedLink). An unplugged chip makes libftdi fail,
-// and every later call reports an I/O error.
+// The `usb` backend: the FTDI chip through libftdi1 (and its libusb handle for reading). libftdi has no
+// receive-queue count, so the bytes are read from the chip into our own buffer (BufferedLink). An
+// unplugged chip makes libusb fail, and every later call reports an I/O error.
 #include <libftdi1/ftdi.h>
+#include <libusb.h>
 
 #include <array>
 #include <thread>
@@ -14,6 +15,7 @@ namespace kestal::d2xx {
 namespace {
 
 constexpr int UsbTransferTimeoutMs = 50;  // a read returns at the chip's next status packet anyway
+constexpr int StatusBytes = 2;            // modem and line status, first in every packet from the chip
 
 struct FtdiFree {
     void operator()(ftdi_context* c) const { ftdi_free(c); }
@@ -26,13 +28,26 @@ class UsbLink final : public BufferedLink {
     ~UsbLink() override { ftdi_usb_close(ftdi_.get()); }
 
   private:
+    // One bulk transfer, read here rather than through ftdi_read_data: that call fails the whole read,
+    // and drops the bytes it had already copied, when a later transfer of its loop times out. Here a
+    // timeout only means the chip sent nothing in time; what did arrive is kept.
     bool Fill(ByteQueue& queue) override {
         std::array<unsigned char, 4096> chunk{};
-        const int want = static_cast<int>(std::min(chunk.size(), queue.room()));
-        if (want == 0) return true;
-        const int n = ftdi_read_data(ftdi_.get(), chunk.data(), want);
-        if (n < 0) return false;
-        queue.Push(chunk.data(), static_cast<std::size_t>(n));
+        const int packet = ftdi_->max_packet_size;
+        if (packet <= StatusBytes) return false;
+        const int packets =
+            static_cast<int>(std::min(chunk.size() / packet, queue.room() / (packet - StatusBytes)));
+        if (packets == 0) return true;
+        int got = 0;
+        const int rc = libusb_bulk_transfer(ftdi_->usb_dev, static_cast<unsigned char>(ftdi_->out_ep),
+                                            chunk.data(), packets * packet, &got, UsbTransferTimeoutMs);
+        if (rc != 0 && rc != LIBUSB_ERROR_TIMEOUT) return false;
+        // Every packet from the chip starts with its two status bytes.
+        for (int at = 0; at < got; at += packet) {
+            const int end = std::min(got, at + packet);
+            if (end - at > StatusBytes)
+                queue.Push(chunk.data() + at + StatusBytes, static_cast<std::size_t>(end - at - StatusBytes));
+        }
         return true;
     }
 
