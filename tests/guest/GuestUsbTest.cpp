@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -30,7 +31,7 @@ using namespace std::chrono_literals;
 using e2e::ConsoleProcess;
 
 constexpr int Unplugs = 3;
-constexpr int UnplugSeconds = 3;
+constexpr int UnplugSeconds = 2;
 constexpr const char* StationSerial = "KS0001";
 constexpr const char* OtherSerial = "GPS0042";
 const std::vector<std::string> Backends = {"usb", "tty"};
@@ -68,12 +69,13 @@ void WriteConfig(const fs::path& file) {
     ASSERT_TRUE(WriteSettingsFile(file.string(), s));
 }
 
-// Two modules; one DC event before the unplugging and one after it. The consoles start in
+// Two modules; one DC event before the unplugging and one well after it (the unplugging takes
+// about 25 s). The consoles start in
 // Detecting with the thresholds of an adaptation made beforehand against the same station.
 constexpr const char* StationHeader = "modules 2\ncycle-ms 50\nadapt-s 1\n";
 constexpr const char* Events =
     "at 8 dc 0 +60\nat 14 dc 0 +0\n"
-    "at 55 dc 1 +60\nat 61 dc 1 +0\n";
+    "at 65 dc 1 +60\nat 71 dc 1 +0\n";
 
 // The admin's rule by serial number, as the shipped rule file documents it in its comments.
 std::string RuleBySerial(const std::string& rules, const std::string& serial) {
@@ -164,7 +166,8 @@ std::string Boot(GuestRun& r) {
     std::ofstream(overlay / "etc/passwd") << "root:x:0:0:root:/:/bin/sh\n";
     std::ofstream(overlay / "etc/guest-plan")
         << "UNPLUGS=" << Unplugs << "\nUNPLUG_SECONDS=" << UnplugSeconds
-        << "\nSTATION_SERIAL=" << StationSerial << "\nOTHER_SERIAL=" << OtherSerial << "\n";
+        << "\nSTATION_SERIAL=" << StationSerial << "\nOTHER_SERIAL=" << OtherSerial
+        << "\nUSB_LINK=usb\nTTY_LINK=tty\n";  // the links the guest's consoles are started with
     if (std::string error = Adapt(r.dir); !error.empty()) return error;
     for (const std::string b : {"usb", "tty", "unix"}) {
         const fs::path d = b == "unix" ? r.dir / b : overlay / "results" / b;
@@ -296,6 +299,17 @@ TEST_F(GuestUsb, BothBackendsPollEveryModuleAndRecordTheEventsBeforeAndAfterUnpl
         const auto out = ReadLines(Results(backend) / "console.out");
         EXPECT_GE(Count(out, "link: polling"), 1) << ReadText(Results(backend) / "console.err");
         EXPECT_GE(Count(out, "2/2 modules"), 1);
+        // A block is torn only where an unplug cut it short.
+        int badBlocks = 0;
+        bool unplugged = false;
+        for (const auto& line : out) {
+            unplugged = unplugged || line == "link: closed";
+            const auto at = line.find("bad blocks: ");
+            if (at == std::string::npos) continue;
+            EXPECT_TRUE(unplugged) << line;
+            badBlocks = std::max(badBlocks, std::stoi(line.substr(at + 12)));
+        }
+        EXPECT_LE(badBlocks, Unplugs);
         EXPECT_EQ(Count(out, "event opened: record 0 module 1 DetectorDc"), 1);
         EXPECT_EQ(Count(out, "event opened: record 1 module 2 DetectorDc"), 1);
         const auto log = ReadLog(Results(backend) / "protocol.dat");

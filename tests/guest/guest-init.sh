@@ -10,7 +10,7 @@ mount -t tmpfs tmp /tmp
 mount -t tmpfs run /run
 while read -r module args; do insmod "/lib/modules/$module" $args; done </etc/guest-modules
 mount -t configfs configfs /sys/kernel/config
-. /etc/guest-plan  # UNPLUGS, UNPLUG_SECONDS, STATION_SERIAL, OTHER_SERIAL
+. /etc/guest-plan  # UNPLUGS, UNPLUG_SECONDS, STATION_SERIAL, OTHER_SERIAL, USB_LINK, TTY_LINK
 
 now() { cut -d' ' -f1 /proc/uptime; }
 say() { echo "guest: $*" >/dev/console; }
@@ -117,8 +117,8 @@ check_udev() {
 }
 
 say "booted, udc $UDC"
-run_backend usb usb
-run_backend tty tty
+run_backend usb "$USB_LINK"
+run_backend tty "$TTY_LINK"
 gadget_up station-usb
 sleep 2
 R=/results
