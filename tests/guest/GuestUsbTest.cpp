@@ -34,7 +34,22 @@ constexpr int Unplugs = 3;
 constexpr int UnplugSeconds = 2;
 constexpr const char* StationSerial = "KS0001";
 constexpr const char* OtherSerial = "GPS0042";
+constexpr int IdleSeconds = 10;
 const std::vector<std::string> Backends = {"usb", "tty"};
+
+// Consoles the guest starts for a short while, with the station's chip plugged in or not, and
+// whether they must reach polling. @OTHER_TTY@ is the ttyUSB of QEMU's chip.
+struct LinkCase {
+    const char* name;
+    bool stationPlugged;
+    bool polls;
+    const char* link;
+};
+const LinkCase LinkCases[] = {
+    {"usb-with-another-adapter-only", false, false, "usb"},
+    {"tty-with-another-adapter-only", false, false, "tty"},
+    {"another-adapter-by-path", false, true, "tty:@OTHER_TTY@"},  // QEMU's chip, to the station "other"
+};
 
 std::string ReadText(const fs::path& file) {
     std::ifstream in(file);
@@ -167,7 +182,13 @@ std::string Boot(GuestRun& r) {
     std::ofstream(overlay / "etc/guest-plan")
         << "UNPLUGS=" << Unplugs << "\nUNPLUG_SECONDS=" << UnplugSeconds
         << "\nSTATION_SERIAL=" << StationSerial << "\nOTHER_SERIAL=" << OtherSerial
+        << "\nIDLE_SECONDS=" << IdleSeconds
         << "\nUSB_LINK=usb\nTTY_LINK=tty\n";  // the links the guest's consoles are started with
+    std::ofstream links(overlay / "etc/guest-links");
+    for (const LinkCase& c : LinkCases)
+        links << (c.stationPlugged ? "plugged " : "unplugged ") << c.name << (c.polls ? " polls " : " idle ")
+              << c.link << "\n";
+    links.close();
     if (std::string error = Adapt(r.dir); !error.empty()) return error;
     for (const std::string b : {"usb", "tty", "unix"}) {
         const fs::path d = b == "unix" ? r.dir / b : overlay / "results" / b;
@@ -372,13 +393,29 @@ TEST_F(GuestUsb, TheFramesOnTheWireAreThoseOfTheUnixBackend) {
     const auto reference = Orders(run->dir / "unix.trace");
     ASSERT_GE(reference.size(), static_cast<std::size_t>(First));
     const std::set<std::string> kinds(reference.begin(), reference.end());
-    for (const auto& backend : Backends) {
+    // usb and tty through the gadget, tty through QEMU's chip (the station "other").
+    for (const std::string backend : {"usb", "tty", "other"}) {
         SCOPED_TRACE(backend);
         const auto orders = Orders(run->dir / (backend + ".trace"));
         ASSERT_GE(orders.size(), static_cast<std::size_t>(First));
         EXPECT_EQ(std::vector(orders.begin(), orders.begin() + First),
                   std::vector(reference.begin(), reference.begin() + First));
         EXPECT_EQ(std::set<std::string>(orders.begin(), orders.end()), kinds);
+    }
+}
+
+// The station's links take the station's chip only, never another FTDI adapter beside it.
+TEST_F(GuestUsb, EachLinkReachesTheChipItNamesAndNoOther) {
+    for (const LinkCase& c : LinkCases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = Results("links") / c.name;
+        const auto out = ReadLines(dir / "console.out");
+        EXPECT_EQ(Count(out, "link: polling") > 0, c.polls)
+            << ReadText(dir / "link") << ReadText(dir / "console.err");
+        if (c.polls) {
+            EXPECT_GE(Count(out, "2/2 modules"), 1);
+        }
+        EXPECT_NE(ReadText(dir / "marks").find("exit 0"), std::string::npos);
     }
 }
 

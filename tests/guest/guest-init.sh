@@ -10,7 +10,8 @@ mount -t tmpfs tmp /tmp
 mount -t tmpfs run /run
 while read -r module args; do insmod "/lib/modules/$module" $args; done </etc/guest-modules
 mount -t configfs configfs /sys/kernel/config
-. /etc/guest-plan  # UNPLUGS, UNPLUG_SECONDS, STATION_SERIAL, OTHER_SERIAL, USB_LINK, TTY_LINK
+. /etc/guest-plan  # UNPLUGS, UNPLUG_SECONDS, IDLE_SECONDS, STATION_SERIAL, OTHER_SERIAL, USB_LINK, TTY_LINK
+cp /results/usb/current.cfg /etc/station.cfg  # the settings every console here starts from
 
 now() { cut -d' ' -f1 /proc/uptime; }
 say() { echo "guest: $*" >/dev/console; }
@@ -116,6 +117,38 @@ check_udev() {
     done
 }
 
+# The ttyUSB of QEMU's chip.
+other_tty() {
+    for t in /sys/class/tty/ttyUSB*; do
+        [ "$(cat "$t/device/../../serial" 2>/dev/null)" = "$OTHER_SERIAL" ] && echo "/dev/${t##*/}"
+    done
+}
+
+# check_links PLUGGED: each "PLUGGED NAME WANT LINK" line of /etc/guest-links whose first word is
+# PLUGGED starts a console with LINK; WANT "polls" waits for its polling, "idle" watches it for
+# IDLE_SECONDS.
+check_links() {
+    while read -r plugged name want link; do
+        [ "$plugged" = "$1" ] || continue
+        R=/results/links/$name
+        mkdir -p "$R"
+        cp /etc/station.cfg "$R/current.cfg"
+        link=$(echo "$link" | sed "s|@OTHER_TTY@|$(other_tty)|")
+        echo "$link" >"$R/link"
+        kestal --headless --link "$link" --dir "$R" </dev/null >"$R/console.out" 2>"$R/console.err" &
+        console=$!
+        if [ "$want" = polls ]; then
+            wait_lines "link: polling" 1 60 && sleep 2
+        else
+            sleep "$IDLE_SECONDS"
+        fi
+        kill -TERM $console
+        wait $console
+        echo "exit $?" >>"$R/marks"
+        say "link check $name done"
+    done </etc/guest-links
+}
+
 say "booted, udc $UDC"
 run_backend usb "$USB_LINK"
 run_backend tty "$TTY_LINK"
@@ -128,7 +161,9 @@ done >/results/usb-devices
 check_udev shipped
 cp /etc/udev/station-by-serial.rules /etc/udev/rules.d/61-kestal-station.rules
 check_udev by-serial
+check_links plugged
 gadget_down
+check_links unplugged
 tar -cf "$(virtio_port results)" -C /results .
 sync
 say "results sent"
