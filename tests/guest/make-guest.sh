@@ -5,7 +5,7 @@
 #
 #   make-guest.sh IMAGE ROOT-OVERLAY PROGRAM...
 #
-# Prints the kernel image to boot with it. Exits 77 when no kernel, modules or busybox are here.
+# Prints the kernel image to boot with it. Exits 77 when no kernel image or busybox is here.
 set -euo pipefail
 
 image=$1 overlay=$2
@@ -35,7 +35,7 @@ load_order=()
 load() {  # modules.dep lists a module's dependencies, the one to load last first
     local name=$1 line path deps
     line=$(grep -E "(^|/)${name//_/[_-]}\.ko(\.[a-z]+)?:" "$modules/modules.dep" | head -1)  # file names mix _ and -
-    [ -n "$line" ] || { echo "module $name is missing in $modules"; exit 77; }
+    [ -n "$line" ] || { echo "module $name is missing in $modules"; exit 1; }  # Debian builds them all
     path=${line%%:*}
     [ -n "${loaded[$path]:-}" ] && return
     deps=(${line#*:})
