@@ -1,0 +1,283 @@
+// Recorded drawings painted through the QtCanvas come out exactly as the drawing semantics
+// define them, pixel for pixel: however the canvas groups its calls into QPainter's, the panels
+// look the same.
+#include <QImage>
+#include <QPainter>
+#include <QtTest>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <utility>
+
+#include "monitor/CanvasRecording.h"
+#include "monitor/SpectrumDisplay.h"
+#include "ui/QtCanvas.h"
+
+using namespace kestal;
+
+namespace {
+
+QRgb ToRgb(Color c) {
+    return qRgb(c.r, c.g, c.b);
+}
+
+// The reference: every pixel set on its own. Fills and outlines clip to the image; lines of
+// one pixel run from the current point by Bresenham's steps and leave out their end point; text
+// lies on a white cell as wide as its advance and as high as its font. Wide pens are Qt's own
+// stroke here as in the canvas.
+class PixelCanvas final : public Canvas {
+  public:
+    explicit PixelCanvas(QImage& image) : image_(image) {}
+
+    int Width() const override { return image_.width(); }
+    int Height() const override { return image_.height(); }
+
+    void FillRect(int left, int top, int right, int bottom, Color color) override {
+        for (int y = std::max(top, 0); y < std::min(bottom, Height()); ++y)
+            for (int x = std::max(left, 0); x < std::min(right, Width()); ++x)
+                image_.setPixel(x, y, ToRgb(color));
+    }
+
+    void Rectangle(int left, int top, int right, int bottom) override {
+        if (right <= left || bottom <= top) return;
+        const int w = std::max(pen_.width, 1);
+        FillRect(left, top, right, bottom, colors::White);
+        FillRect(left, top, right, top + w, pen_.color);
+        FillRect(left, bottom - w, right, bottom, pen_.color);
+        FillRect(left, top, left + w, bottom, pen_.color);
+        FillRect(right - w, top, right, bottom, pen_.color);
+    }
+
+    void MoveTo(int x, int y) override {
+        penX_ = x;
+        penY_ = y;
+    }
+
+    void LineTo(int x, int y) override {
+        if (pen_.width > 1) {
+            QPainter painter(&image_);
+            painter.setPen(
+                QPen(QColor(ToRgb(pen_.color)), pen_.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            painter.drawLine(penX_, penY_, x, y);
+        } else {
+            int cx = penX_, cy = penY_;
+            const int dx = std::abs(x - cx), sx = cx < x ? 1 : -1;
+            const int dy = -std::abs(y - cy), sy = cy < y ? 1 : -1;
+            int err = dx + dy;
+            while (cx != x || cy != y) {
+                if (image_.rect().contains(cx, cy)) image_.setPixel(cx, cy, ToRgb(pen_.color));
+                const int e2 = 2 * err;
+                if (e2 >= dy) {
+                    err += dy;
+                    cx += sx;
+                }
+                if (e2 <= dx) {
+                    err += dx;
+                    cy += sy;
+                }
+            }
+        }
+        MoveTo(x, y);
+    }
+
+    void TextOut(int x, int y, std::string_view utf8) override {
+        if (utf8.empty()) return;
+        const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+        const QFont qfont = QtFontFor(font_);
+        const QFontMetrics metrics(qfont);
+        QPainter painter(&image_);
+        painter.fillRect(QRect(x, y, metrics.horizontalAdvance(text), metrics.height()), Qt::white);
+        painter.setFont(qfont);
+        painter.setPen(QColor(ToRgb(textColor_)));
+        painter.drawText(QPoint(x, y + metrics.ascent()), text);
+    }
+
+    Color SetTextColor(Color color) override { return std::exchange(textColor_, color); }
+    Pen SelectPen(Pen pen) override { return std::exchange(pen_, pen); }
+    Font SelectFont(Font font) override { return std::exchange(font_, font); }
+
+  private:
+    QImage& image_;
+    Color textColor_ = colors::Black;
+    Pen pen_{};
+    Font font_{};
+    int penX_ = 0;
+    int penY_ = 0;
+};
+
+// Small pseudo-random levels, the same on every run.
+struct Levels {
+    unsigned state;
+    int Next(int below) {
+        state = state * 1103515245u + 12345u;
+        return static_cast<int>((state >> 16) % static_cast<unsigned>(below));
+    }
+};
+
+// A module whose templates jump up and down by any height, stay flat for a while, reach past the
+// templates' top limit and drop to 0; its spectrum has bars of every height, some past the top.
+void FillSpectrum(ModuleState& st) {
+    Levels levels{7};
+    int main = 60, dynamic = 70;
+    for (std::size_t i = 0; i < SpectrumPoints; ++i) {
+        if (i % 23 >= 6) {  // else flat
+            main = levels.Next(10) == 0 ? 0 : levels.Next(230);
+            dynamic = std::clamp(main + levels.Next(41) - 20, 0, 255);
+        }
+        st.mainTemplate[i] = static_cast<std::uint8_t>(main);
+        st.dynamicTemplate[i] = static_cast<std::uint8_t>(dynamic);
+        st.spectrum[i] = static_cast<std::uint8_t>(i % 61 == 0 ? 255 : levels.Next(140));
+        st.averagedSpectrum[i] = st.spectrum[i] * 256;
+    }
+    st.averagedSpectrum[SpectrumPoints] = 150;      // the strip's blue bar
+    st.averagedSpectrum[SpectrumPoints + 1] = 90;   // its black mark
+    st.averagedSpectrum[SpectrumPoints + 2] = 120;  // the red mark of Detecting
+    st.cursorX = 200;
+    st.eventsOpened = 3;
+}
+
+struct SpectrumCase {
+    int span;
+    int start;
+    bool templates;
+    bool gain4;
+};
+
+// One spectrum pass of the display at 560 x 290, as the panel records it.
+void RecordSpectrum(CanvasRecording& drawing, SpectrumCase c) {
+    drawing.Start(560, 290);
+    drawing.FillRect(0, 0, 560, 290, colors::PanelBackground);
+    auto st = std::make_unique<ModuleState>(0);
+    FillSpectrum(*st);
+    SettingsBlock s{};
+    s.spectrumSpan = static_cast<std::uint8_t>(c.span);
+    s.spectrumStart = static_cast<std::uint16_t>(c.start);
+    s.spectrumGain = c.gain4 ? 1 : 0;
+    s.showMainTemplate = s.showDynamicTemplate = c.templates ? 1 : 0;
+    s.modeFlags = ModeDetecting;
+    std::int32_t mode = SubtractOff;
+    DrawSpectrum(drawing, *st, s, mode);
+}
+
+// Lines from a centre to every direction, short and long, steep and shallow, and a chain of
+// joined steps, in two colours.
+void RecordLines(CanvasRecording& drawing) {
+    drawing.Start(90, 90);
+    for (int i = 0; i < 48; ++i) {
+        const double angle = i * 3.14159265358979 / 24;
+        const int length = 8 + (i % 5) * 9;
+        drawing.SelectPen(Pen{i % 2 ? colors::Red : colors::Black, 1});
+        drawing.MoveTo(45, 45);
+        drawing.LineTo(45 + static_cast<int>(std::lround(length * std::cos(angle))),
+                       45 + static_cast<int>(std::lround(length * std::sin(angle))));
+    }
+    drawing.SelectPen(Pen{colors::Blue, 1});
+    Levels levels{3};
+    drawing.MoveTo(1, 40);
+    for (int x = 0; x < 90; ++x) drawing.LineTo(x, levels.Next(90));
+    drawing.MoveTo(-5, -7);  // running off the area
+    drawing.LineTo(100, 60);
+}
+
+// Fills, outlines, lines and texts of several colours laid over one another: a later drawing
+// covers an earlier one of another colour, never the other way round.
+void RecordLayers(CanvasRecording& drawing) {
+    drawing.Start(120, 60);
+    drawing.FillRect(0, 0, 120, 60, colors::PanelBackground);
+    drawing.FillRect(10, 10, 60, 40, colors::Red);
+    drawing.SelectFont(SpectrumFont);
+    drawing.TextOut(20, 15, "433.9MHz");
+    drawing.SelectPen(Pen{colors::Red, 1});
+    drawing.MoveTo(5, 20);
+    drawing.LineTo(110, 20);
+    drawing.MoveTo(30, 5);
+    drawing.LineTo(30, 55);
+    drawing.FillRect(50, 30, 100, 50, colors::Blue);
+    drawing.MoveTo(40, 35);
+    drawing.LineTo(90, 45);
+    drawing.SelectPen(Pen{colors::Black, 2});
+    drawing.Rectangle(70, 5, 110, 25);
+    drawing.SelectPen(Pen{colors::Red, 5});
+    drawing.MoveTo(0, 59);
+    drawing.LineTo(50, 30);
+    drawing.SetTextColor(colors::Blue);
+    drawing.TextOut(60, 40, "GSM");
+    drawing.FillRect(65, 42, 75, 48, colors::Red);
+}
+
+QImage Painted(const CanvasRecording& drawing, bool reference) {
+    QImage image(drawing.Width(), drawing.Height(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    if (reference) {
+        PixelCanvas canvas(image);
+        drawing.Replay(canvas);
+    } else {
+        QPainter painter(&image);
+        QtCanvas canvas(painter, image.width(), image.height());
+        drawing.Replay(canvas);
+    }
+    return image;
+}
+
+// Where two images first differ, or an empty text.
+QString FirstDifference(const QImage& got, const QImage& want) {
+    if (got.size() != want.size()) return QStringLiteral("sizes differ");
+    int differing = 0;
+    QString first;
+    for (int y = 0; y < got.height(); ++y)
+        for (int x = 0; x < got.width(); ++x)
+            if (got.pixel(x, y) != want.pixel(x, y) && differing++ == 0)
+                first = QStringLiteral("(%1, %2): %3 instead of %4")
+                            .arg(x)
+                            .arg(y)
+                            .arg(got.pixel(x, y), 6, 16)
+                            .arg(want.pixel(x, y), 6, 16);
+    return differing == 0 ? QString()
+                          : QStringLiteral("%1 pixels differ, first at %2").arg(differing).arg(first);
+}
+
+int Colours(const QImage& image) {
+    QSet<QRgb> seen;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) seen.insert(image.pixel(x, y));
+    return static_cast<int>(seen.size());
+}
+
+using Recorder = std::function<void(CanvasRecording&)>;
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Recorder)
+
+class QtCanvasPixelsTest : public QObject {
+    Q_OBJECT
+  private Q_SLOTS:
+    void aDrawingPaintsAsItsPixelsOneByOne_data() {
+        QTest::addColumn<Recorder>("record");
+        const auto spectrum = [](SpectrumCase c) {
+            return Recorder([c](CanvasRecording& d) { RecordSpectrum(d, c); });
+        };
+        QTest::newRow("template steps, span 1") << spectrum({1, 4096, true, false});
+        QTest::newRow("template steps, span 16") << spectrum({16, 4096, true, false});
+        QTest::newRow("template steps, span 128") << spectrum({128, 0, true, false});
+        QTest::newRow("span 32 from the band's start: left margin") << spectrum({32, 0, true, false});
+        QTest::newRow("bars at gain 4, past the top") << spectrum({128, 0, false, true});
+        QTest::newRow("lines in every direction") << Recorder(RecordLines);
+        QTest::newRow("colours laid over each other") << Recorder(RecordLayers);
+    }
+    void aDrawingPaintsAsItsPixelsOneByOne() {
+        QFETCH(Recorder, record);
+        CanvasRecording drawing;
+        record(drawing);
+        const QImage want = Painted(drawing, true);
+        const QImage got = Painted(drawing, false);
+        const QString difference = FirstDifference(got, want);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+        QVERIFY(Colours(want) >= 4);  // the fixture drew what it meant to, not a blank area
+    }
+};
+
+QTEST_MAIN(QtCanvasPixelsTest)
+#include "QtCanvasPixelsTest.moc"
