@@ -8,12 +8,11 @@
 //   bench_poll_cycle_instructions CASE N     (under callgrind) N measured cycles of CASE
 #include <valgrind/callgrind.h>
 
-#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
+#include "CallgrindCount.h"
 #include "PollCycleConsole.h"
 
 namespace kestal::bench {
@@ -31,21 +30,8 @@ int RunCycles(ListFill fill, int cycles) {
     return 0;
 }
 
-// Instructions collected between the toggles, from callgrind's "totals:" line; -1 on failure.
 long long Collected(const char* self, const char* which) {
-    const std::string out = (std::filesystem::temp_directory_path() /
-                             ("kestal-callgrind-" + std::to_string(::getpid()) + "." + which))
-                                .string();
-    const std::string command = "valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file=" + out +
-                                " '" + self + "' " + which + " " + std::to_string(MeasuredCycles) +
-                                " >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0) return -1;
-    std::ifstream in(out);
-    long long total = -1;
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("totals:", 0) == 0) total = std::stoll(line.substr(7));
-    std::filesystem::remove(out);
-    return total;
+    return CallgrindInstructions(self, std::string(which) + " " + std::to_string(MeasuredCycles));
 }
 
 int Compare(const char* self) {

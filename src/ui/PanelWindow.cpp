@@ -44,9 +44,7 @@ bool PanelView::RunPass() {
 }
 
 void PanelView::Show(QPainter& painter) const {
-    painter.fillRect(0, 0, shown_.Width(), shown_.Height(), Qt::white);
-    QtCanvas canvas(painter, shown_.Width(), shown_.Height());
-    shown_.Replay(canvas);
+    PaintRecording(painter, shown_);
 }
 
 QImage PanelView::LastPass() const {

@@ -183,4 +183,10 @@ Font QtCanvas::SelectFont(Font font) {
     return previous;
 }
 
+void PaintRecording(QPainter& painter, const CanvasRecording& drawing) {
+    painter.fillRect(0, 0, drawing.Width(), drawing.Height(), Qt::white);
+    QtCanvas canvas(painter, drawing.Width(), drawing.Height());
+    drawing.Replay(canvas);
+}
+
 }  // namespace kestal

@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include "monitor/Canvas.h"
+#include "monitor/CanvasRecording.h"
 
 namespace kestal {
 
@@ -39,5 +40,8 @@ class QtCanvas final : public Canvas {
     int penX_ = 0;
     int penY_ = 0;
 };
+
+// A recorded drawing on painter, over a white area of the recording's size.
+void PaintRecording(QPainter& painter, const CanvasRecording& drawing);
 
 }  // namespace kestal

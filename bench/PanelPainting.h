@@ -1,0 +1,69 @@
+// One poll cycle's 32 panel passes, recorded once and painted as the panels paint them: onto an
+// image of the panel's client size, through the recording's painting.
+#pragma once
+
+#include <unistd.h>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "PanelPasses.h"
+#include "monitor/CanvasRecording.h"
+#include "monitor/NullCanvas.h"
+#include "ui/QtCanvas.h"
+
+namespace kestal::bench {
+
+struct PaintCase {
+    const char* name;
+    PanelPassOptions options;
+};
+
+inline constexpr PaintCase PaintCases[] = {
+    {"standard", {false, 128, false, false}},
+    {"spectrum-128", {true, 128, false, false}},
+    {"spectrum-128-templates", {true, 128, true, false}},
+    {"spectrum-16-templates", {true, 16, true, false}},
+    {"spectrum-1-templates", {true, 1, true, false}},
+};
+
+// The client area of a spectrum panel; the standard panels are measured at the same size.
+constexpr int PaintWidth = 560;
+constexpr int PaintHeight = 290;
+
+class PanelPainting {
+  public:
+    explicit PanelPainting(PanelPassOptions options) {
+        NullCanvas settling{PaintWidth, PaintHeight};
+        const std::string log = (std::filesystem::temp_directory_path() /
+                                 ("kestal-bench-paint-" + std::to_string(::getpid()) + ".dat"))
+                                    .string();
+        PanelPasses passes(options, log, settling);
+        for (int m = 0; m < MaxModules; ++m) {
+            drawings_[m].Start(PaintWidth, PaintHeight);
+            passes.Pass(m, drawings_[m]);
+        }
+    }
+
+    void PaintAll() {
+        for (const CanvasRecording& drawing : drawings_) {
+            QPainter painter(&image_);
+            PaintRecording(painter, drawing);
+        }
+    }
+
+  private:
+    CanvasRecording drawings_[MaxModules];
+    QImage image_{PaintWidth, PaintHeight, QImage::Format_RGB32};
+};
+
+// Text needs a GUI application; offscreen unless the caller chose a platform.
+inline std::unique_ptr<QGuiApplication> PaintingApplication(int& argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    return std::make_unique<QGuiApplication>(argc, argv);
+}
+
+}  // namespace kestal::bench
