@@ -205,6 +205,14 @@ void RecordLayers(CanvasRecording& drawing) {
     drawing.SetTextColor(colors::Blue);
     drawing.TextOut(60, 40, "GSM");
     drawing.FillRect(65, 42, 75, 48, colors::Red);
+    // Spans of one colour one after the other: touching, one pixel apart, overlapping.
+    drawing.FillRect(100, 30, 104, 35, colors::Black);
+    drawing.FillRect(100, 35, 104, 37, colors::Black);
+    drawing.FillRect(100, 38, 104, 42, colors::Black);
+    drawing.FillRect(100, 40, 104, 45, colors::Black);
+    drawing.FillRect(80, 50, 85, 53, colors::Black);
+    drawing.FillRect(86, 50, 90, 53, colors::Black);
+    drawing.FillRect(90, 50, 95, 53, colors::Black);
 }
 
 QImage Painted(const CanvasRecording& drawing, bool reference) {
