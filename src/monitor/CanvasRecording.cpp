@@ -47,6 +47,12 @@ void CanvasRecording::Replay(Canvas& target) const {
     }
 }
 
+bool CanvasRecording::CoversWholeArea() const {
+    if (calls_.empty() || calls_.front().kind != Call::Fill) return false;
+    const Call& fill = calls_.front();
+    return fill.a <= 0 && fill.b <= 0 && fill.c >= width_ && fill.d >= height_;
+}
+
 void CanvasRecording::FillRect(int left, int top, int right, int bottom, Color color) {
     calls_.push_back({Call::Fill, left, top, right, bottom, color});
 }

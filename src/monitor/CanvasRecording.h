@@ -15,6 +15,8 @@ class CanvasRecording final : public Canvas {
     void Start(int width, int height);
     // The calls since Start, in order, on target (which has the same size).
     void Replay(Canvas& target) const;
+    // Whether the first call fills the whole area, so that nothing painted before shows.
+    bool CoversWholeArea() const;
     // The same calls on the same size: the same pixels.
     bool SameAs(const CanvasRecording& other) const {
         return width_ == other.width_ && height_ == other.height_ && calls_ == other.calls_ &&

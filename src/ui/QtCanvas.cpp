@@ -96,21 +96,23 @@ QtCanvas::QtCanvas(QPainter& painter, int width, int height)
     painter_.setFont(qfont_);
 }
 
+QtCanvas::~QtCanvas() {
+    fills_.Paint();
+}
+
 void QtCanvas::FillRect(int left, int top, int right, int bottom, Color color) {
-    if (right <= left || bottom <= top) return;
-    painter_.fillRect(QRect(left, top, right - left, bottom - top), ToQColor(color));
+    fills_.Add(left, top, right, bottom, color);
 }
 
 void QtCanvas::Rectangle(int left, int top, int right, int bottom) {
     if (right <= left || bottom <= top) return;
-    const QColor pen = ToQColor(pen_.color);
     const int w = pen_.width < 1 ? 1 : pen_.width;
-    painter_.fillRect(QRect(left, top, right - left, bottom - top), Qt::white);
+    fills_.Add(left, top, right, bottom, colors::White);
     // The outline lies inside the box, w pixels thick on each side.
-    painter_.fillRect(QRect(left, top, right - left, w), pen);
-    painter_.fillRect(QRect(left, bottom - w, right - left, w), pen);
-    painter_.fillRect(QRect(left, top, w, bottom - top), pen);
-    painter_.fillRect(QRect(right - w, top, w, bottom - top), pen);
+    fills_.Add(left, top, right, top + w, pen_.color);
+    fills_.Add(left, bottom - w, right, bottom, pen_.color);
+    fills_.Add(left, top, left + w, bottom, pen_.color);
+    fills_.Add(right - w, top, right, bottom, pen_.color);
 }
 
 void QtCanvas::MoveTo(int x, int y) {
@@ -119,24 +121,23 @@ void QtCanvas::MoveTo(int x, int y) {
 }
 
 void QtCanvas::LineTo(int x, int y) {
-    const QColor color = ToQColor(pen_.color);
     if (pen_.width <= 1 && (x == penX_ || y == penY_)) {
-        // Straight along a row or a column, the end point left out: one filled span, as the
-        // spectrum's bars and step lines are (point by point they cost a quarter of a core).
-        if (x != penX_ || y != penY_) {
-            const int left = x < penX_ ? x + 1 : penX_, right = x < penX_ ? penX_ : x - (x > penX_);
-            const int top = y < penY_ ? y + 1 : penY_, bottom = y < penY_ ? penY_ : y - (y > penY_);
-            painter_.fillRect(QRect(QPoint(left, top), QPoint(right, bottom)), color);
-        }
+        // Along a row or a column, from the current point to the one before the end: one span.
+        const int lastX = x - (x > penX_) + (x < penX_), lastY = y - (y > penY_) + (y < penY_);
+        if (x != penX_ || y != penY_)
+            fills_.Add(std::min(penX_, lastX), std::min(penY_, lastY), std::max(penX_, lastX) + 1,
+                       std::max(penY_, lastY) + 1, pen_.color);
     } else if (pen_.width <= 1) {
-        // Bresenham from the current point, the end point left out.
+        // Bresenham from the current point, the end point left out, in runs along the line's
+        // longer direction.
         int cx = penX_, cy = penY_;
         const int dx = std::abs(x - cx), sx = cx < x ? 1 : -1;
         const int dy = -std::abs(y - cy), sy = cy < y ? 1 : -1;
+        const bool steep = -dy > dx;
         int err = dx + dy;
-        painter_.setPen(QPen(color, 1));
+        int runX = cx, runY = cy;
         while (cx != x || cy != y) {
-            painter_.drawPoint(cx, cy);
+            const int px = cx, py = cy;
             const int e2 = 2 * err;
             if (e2 >= dy) {
                 err += dy;
@@ -146,9 +147,16 @@ void QtCanvas::LineTo(int x, int y) {
                 err += dx;
                 cy += sy;
             }
+            if ((cx == x && cy == y) || (steep ? cx != px : cy != py)) {
+                fills_.Add(std::min(runX, px), std::min(runY, py), std::max(runX, px) + 1,
+                           std::max(runY, py) + 1, pen_.color);
+                runX = cx;
+                runY = cy;
+            }
         }
     } else {
-        painter_.setPen(QPen(color, pen_.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        fills_.Paint();
+        painter_.setPen(QPen(ToQColor(pen_.color), pen_.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter_.drawLine(penX_, penY_, x, y);
     }
     penX_ = x;
@@ -158,7 +166,8 @@ void QtCanvas::LineTo(int x, int y) {
 void QtCanvas::TextOut(int x, int y, std::string_view utf8) {
     if (utf8.empty()) return;
     const ShapedText& text = Shaped(font_, qfont_, utf8);
-    painter_.fillRect(QRect(x, y, text.advance, text.height), Qt::white);
+    fills_.Add(x, y, x + text.advance, y + text.height, colors::White);
+    fills_.Paint();
     painter_.setPen(ToQColor(textColor_));
     painter_.drawStaticText(QPoint(x, y), text.glyphs);
 }
@@ -184,7 +193,8 @@ Font QtCanvas::SelectFont(Font font) {
 }
 
 void PaintRecording(QPainter& painter, const CanvasRecording& drawing) {
-    painter.fillRect(0, 0, drawing.Width(), drawing.Height(), Qt::white);
+    // A pass begins by filling the whole panel; only a drawing that does not leaves white showing.
+    if (!drawing.CoversWholeArea()) painter.fillRect(0, 0, drawing.Width(), drawing.Height(), Qt::white);
     QtCanvas canvas(painter, drawing.Width(), drawing.Height());
     drawing.Replay(canvas);
 }

@@ -1,6 +1,8 @@
 // Canvas over a QPainter, with the semantics the panel and view drawing assume: right and bottom
 // edges exclusive, Rectangle outlined with the current pen over a white fill, lines that leave out
-// their end point, text on an opaque white cell.
+// their end point, text on an opaque white cell. Everything it paints is opaque, so its solid spans
+// are gathered by colour and painted when another colour or a text comes, or when the canvas goes
+// (which must be before its painter ends).
 #pragma once
 
 #include <QFont>
@@ -8,6 +10,7 @@
 
 #include "monitor/Canvas.h"
 #include "monitor/CanvasRecording.h"
+#include "ui/FillBatch.h"
 
 namespace kestal {
 
@@ -17,6 +20,9 @@ QFont QtFontFor(const Font& font);
 class QtCanvas final : public Canvas {
   public:
     QtCanvas(QPainter& painter, int width, int height);
+    ~QtCanvas() override;
+    QtCanvas(const QtCanvas&) = delete;
+    QtCanvas& operator=(const QtCanvas&) = delete;
 
     int Width() const override { return width_; }
     int Height() const override { return height_; }
@@ -31,6 +37,7 @@ class QtCanvas final : public Canvas {
 
   private:
     QPainter& painter_;
+    FillBatch fills_{painter_};
     int width_;
     int height_;
     Color textColor_ = colors::Black;
@@ -41,7 +48,7 @@ class QtCanvas final : public Canvas {
     int penY_ = 0;
 };
 
-// A recorded drawing on painter, over a white area of the recording's size.
+// A recorded drawing on painter over the recording's area, white where the drawing leaves it.
 void PaintRecording(QPainter& painter, const CanvasRecording& drawing);
 
 }  // namespace kestal

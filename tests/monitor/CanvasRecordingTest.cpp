@@ -107,5 +107,34 @@ TEST(CanvasRecording, SameOnlyForTheSameCallsOnTheSameSize) {
     EXPECT_FALSE(a.SameAs(b));
 }
 
+// Only a drawing whose first call fills all of its area hides what was there before it.
+TEST(CanvasRecording, CoversTheWholeAreaOnlyWhenItBeginsByFillingIt) {
+    struct Case {
+        const char* drawing;
+        void (*draw)(Canvas&);
+        bool covers;
+    };
+    const Case cases[] = {
+        {"nothing", [](Canvas&) {}, false},
+        {"a fill of the area", [](Canvas& c) { c.FillRect(0, 0, 240, 100, colors::White); }, true},
+        {"a fill beyond the area", [](Canvas& c) { c.FillRect(-5, -5, 300, 200, colors::Red); }, true},
+        {"a fill a pixel short", [](Canvas& c) { c.FillRect(0, 0, 240, 99, colors::Red); }, false},
+        {"a fill not at the origin", [](Canvas& c) { c.FillRect(1, 0, 241, 100, colors::Red); }, false},
+        {"the fill after something else",
+         [](Canvas& c) {
+             c.SelectPen(Pen{});
+             c.FillRect(0, 0, 240, 100, colors::Red);
+         },
+         false},
+        {"an outline of the area", [](Canvas& c) { c.Rectangle(0, 0, 240, 100); }, false},
+    };
+    for (const Case& c : cases) {
+        CanvasRecording r;
+        r.Start(240, 100);
+        c.draw(r);
+        EXPECT_EQ(r.CoversWholeArea(), c.covers) << c.drawing;
+    }
+}
+
 }  // namespace
 }  // namespace kestal

@@ -285,6 +285,38 @@ class QtCanvasPixelsTest : public QObject {
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
         QVERIFY(Colours(want) >= 4);  // the fixture drew what it meant to, not a blank area
     }
+
+    // A pass that paints the whole panel first hides what was on the screen; where a drawing
+    // leaves the area (a module not enabled draws nothing), the panel shows white.
+    void aRecordingShowsWhiteWhereItLeavesTheArea() {
+        const QRgb screen = qRgb(1, 2, 3), white = qRgb(255, 255, 255),
+                   background = ToRgb(colors::PanelBackground);
+        struct Case {
+            const char* drawing;
+            void (*draw)(Canvas&);
+            QRgb corner;  // at (39, 29)
+        };
+        const Case cases[] = {
+            {"nothing", [](Canvas&) {}, white},
+            {"the panel's background", [](Canvas& c) { c.FillRect(0, 0, 40, 30, colors::PanelBackground); },
+             background},
+            {"a part of the panel", [](Canvas& c) { c.FillRect(0, 0, 39, 30, colors::PanelBackground); },
+             white},
+        };
+        for (const Case& c : cases) {
+            CanvasRecording drawing;
+            drawing.Start(40, 30);
+            c.draw(drawing);
+            QImage image(40, 30, QImage::Format_RGB32);
+            image.fill(screen);
+            {
+                QPainter painter(&image);
+                PaintRecording(painter, drawing);
+            }
+            QVERIFY2(image.pixel(39, 29) == c.corner, c.drawing);
+            QVERIFY2(image.pixel(0, 0) != screen, c.drawing);
+        }
+    }
 };
 
 QTEST_MAIN(QtCanvasPixelsTest)

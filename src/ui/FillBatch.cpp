@@ -1,0 +1,139 @@
+#include "ui/FillBatch.h"
+
+#include <algorithm>
+
+namespace kestal {
+
+namespace {
+constexpr int RectsPerCall = 128;
+}
+
+bool FillBatch::Joined(Span* list, int count, const Span& span, bool alongRows) {
+    if (count == 0) return false;
+    Span& last = list[count - 1];
+    if (span.left == last.left && span.right == last.right && span.top <= last.bottom &&
+        span.bottom >= last.top) {
+        last.top = std::min(last.top, span.top);
+        last.bottom = std::max(last.bottom, span.bottom);
+        return true;
+    }
+    if (alongRows && span.top == last.top && span.bottom == last.bottom && span.left <= last.right &&
+        span.right >= last.left) {
+        last.left = std::min(last.left, span.left);
+        last.right = std::max(last.right, span.right);
+        return true;
+    }
+    return false;
+}
+
+void FillBatch::Add(int left, int top, int right, int bottom, Color color) {
+    if (right <= left || bottom <= top) return;
+    if (!(color == color_)) Paint();
+    color_ = color;
+    const Span span{left, top, right, bottom};
+    const int lastColumn = columnCount_ > 0 ? columns_[columnCount_ - 1].left : left - 1;
+    if (right - left == 1 && left >= lastColumn) {
+        if (Joined(columns_, columnCount_, span, false)) return;  // the same column, longer
+        if (left > lastColumn) {
+            if (columnCount_ == Capacity) Paint();
+            columns_[columnCount_++] = span;
+            return;
+        }
+    }
+    if (Joined(spans_, spanCount_, span, true)) return;
+    if (spanCount_ == Capacity) Paint();
+    spans_[spanCount_++] = span;
+}
+
+void FillBatch::Paint() {
+    if (columnCount_ > 0) PaintColumnsAsBands();
+    if (spanCount_ > 0) PaintSpans();
+    spanCount_ = columnCount_ = 0;
+}
+
+void FillBatch::PaintSpans() {
+    QRect rects[RectsPerCall];
+    for (int done = 0; done < spanCount_;) {
+        const int n = std::min(spanCount_ - done, RectsPerCall);
+        for (int i = 0; i < n; ++i) {
+            const Span& s = spans_[done + i];
+            rects[i] = QRect(s.left, s.top, s.right - s.left, s.bottom - s.top);
+        }
+        PaintRects(rects, n);
+        done += n;
+    }
+}
+
+// Sweeps the columns from left to right. The rows open are those of the last column, in bands
+// by the column where they began; a row the next column leaves closes its band's part there.
+void FillBatch::PaintColumnsAsBands() {
+    QRect rects[RectsPerCall];
+    int n = 0;
+    const auto close = [&](const Band& band, int top, int bottom, int end) {
+        if (n == RectsPerCall) {
+            PaintRects(rects, n);
+            n = 0;
+        }
+        rects[n++] = QRect(band.start, top, end - band.start, bottom - top);
+    };
+    int head = Capacity, tail = Capacity;  // bands_[head, tail)
+    int previous = columns_[0].left - 1;
+    for (int i = 0; i < columnCount_; ++i) {
+        const Span& column = columns_[i];
+        const int x = column.left;
+        if (x != previous + 1) {  // a gap closes every band
+            for (; head < tail; ++head)
+                close(bands_[head], bands_[head].top, bands_[head].bottom, previous + 1);
+        }
+        while (head < tail && bands_[head].top < column.top) {
+            Band& band = bands_[head];
+            if (band.bottom > column.top) {
+                close(band, band.top, column.top, x);
+                band.top = column.top;
+                break;
+            }
+            close(band, band.top, band.bottom, x);
+            ++head;
+        }
+        while (head < tail && bands_[tail - 1].bottom > column.bottom) {
+            Band& band = bands_[tail - 1];
+            if (band.top < column.bottom) {
+                close(band, column.bottom, band.bottom, x);
+                band.bottom = column.bottom;
+                break;
+            }
+            close(band, band.top, band.bottom, x);
+            --tail;
+        }
+        if (head == tail) {
+            head = Capacity;
+            tail = Capacity + 1;
+            bands_[head] = Band{column.top, column.bottom, x};
+        } else {
+            if (column.top < bands_[head].top) {
+                --head;
+                bands_[head] = Band{column.top, bands_[head + 1].top, x};
+            }
+            if (column.bottom > bands_[tail - 1].bottom) {
+                bands_[tail] = Band{bands_[tail - 1].bottom, column.bottom, x};
+                ++tail;
+            }
+        }
+        previous = x;
+    }
+    for (; head < tail; ++head) close(bands_[head], bands_[head].top, bands_[head].bottom, previous + 1);
+    PaintRects(rects, n);
+}
+
+void FillBatch::PaintRects(const QRect* rects, int count) {
+    const QColor color(color_.r, color_.g, color_.b);
+    if (count == 1) {
+        painter_.fillRect(rects[0], color);
+    } else if (count > 1) {
+        painter_.setPen(Qt::NoPen);  // a filled QRect without a pen covers exactly its pixels
+        painter_.setBrush(color);
+        painter_.drawRects(rects, count);
+    }
+}
+
+}  // namespace kestal

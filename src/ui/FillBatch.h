@@ -1,0 +1,52 @@
+// Solid spans of one colour, gathered to be painted in a few QPainter calls: a panel's pass draws
+// hundreds of bars and step segments, and what QPainter costs is its calls and its rows, not its
+// pixels. A span that continues the last one along the same rows or columns joins it. Spans one
+// pixel wide that follow each other from left to right, such as the spectrum's bars, are painted
+// as the bands of rows that cover the same pixels: a row of a band is one run, where a column
+// costs a call a row.
+#pragma once
+
+#include <QPainter>
+
+#include "monitor/Canvas.h"
+
+namespace kestal {
+
+class FillBatch {
+  public:
+    explicit FillBatch(QPainter& painter) : painter_(painter) {}
+    FillBatch(const FillBatch&) = delete;
+    FillBatch& operator=(const FillBatch&) = delete;
+
+    // Right and bottom exclusive; an empty span adds nothing. Another colour paints the batch first.
+    void Add(int left, int top, int right, int bottom, Color color);
+    // Paints what was gathered and empties the batch.
+    void Paint();
+
+  private:
+    struct Span {
+        int left, top, right, bottom;
+    };
+    // Rows [top, bottom) covered by every column since start.
+    struct Band {
+        int top, bottom, start;
+    };
+    static constexpr int Capacity = 512;
+
+    // Joins the span to the last of list when the two make one rectangle: along a column, or
+    // also along a row.
+    static bool Joined(Span* list, int count, const Span& span, bool alongRows);
+    void PaintSpans();
+    void PaintColumnsAsBands();
+    void PaintRects(const QRect* rects, int count);
+
+    QPainter& painter_;
+    Color color_{};
+    int spanCount_ = 0;
+    int columnCount_ = 0;
+    Span spans_[Capacity];
+    Span columns_[Capacity];        // one pixel wide, each right of the one before
+    Band bands_[2 * Capacity + 1];  // open bands, top to bottom, around the middle
+};
+
+}  // namespace kestal
