@@ -1,26 +1,32 @@
 #!/usr/bin/env bash
-# The CPU share of the desktop console beside the headless one, in the same run: both on the
-# demo scenario with 32 modules, the desktop console under Xvfb in the standard display with
-# every panel visible. After the adaptation both are measured over the same window.
+# The CPU share of one core that the console takes, four consoles side by side in the same run on
+# the demo scenario with 32 modules: the headless console, and the desktop console in the standard
+# display, the spectrum display without templates and the spectrum display with both templates,
+# each on an Xvfb screen of its own (3840 x 2160) with its 32 panels side by side, none covered.
+# The X servers are not counted. After the adaptation the four are measured over the same windows,
+# several in a row; the machine's other load moves all four alike, so compare within a round.
 #   scripts/console-cpu.sh        (KESTAL_BUILD_DIR: build folder, default build/default;
 #                                  CPU_SETTLE_SECONDS: wait before measuring, default 90;
-#                                  CPU_SECONDS: the measured window, default 60;
-#                                  CPU_DISPLAY: X display number, default the first free one;
-#                                  CPU_VIEW=spectrum: the desktop console in the spectrum display)
+#                                  CPU_SECONDS: one measured window, default 30;
+#                                  CPU_ROUNDS: windows in a row, default 3;
+#                                  CPU_SCREENSHOT: a picture of the spectrum screen with templates)
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KESTAL_BUILD_DIR:-$root/build/default}
 kestal=$build/bin/kestal
+settings=$build/bin/bench_console_settings
 settle=${CPU_SETTLE_SECONDS:-90}
-window=${CPU_SECONDS:-60}
-[ -x "$kestal" ] || { echo "console-cpu: $kestal not built" >&2; exit 1; }
-for tool in Xvfb xdpyinfo xdotool; do
+window=${CPU_SECONDS:-30}
+rounds=${CPU_ROUNDS:-3}
+for program in "$kestal" "$settings"; do
+  [ -x "$program" ] || { echo "console-cpu: $program not built" >&2; exit 1; }
+done
+for tool in Xvfb xdpyinfo xdotool od; do
   command -v "$tool" >/dev/null || { echo "console-cpu: $tool missing (scripts/setup-debian.sh)" >&2; exit 1; }
 done
 
 source "$root/scripts/xvfb-session.sh"
-start_xvfb 1280x1024x24 "${CPU_DISPLAY:-}"
 
 # The demo scenario with 32 modules.
 scenario=$work/demo32.txt
@@ -43,53 +49,70 @@ at 110 battery 3 180
 at 118 back 1
 SCENARIO
 
-# Settings for 32 modules, made once through the first-run dialog ("do not show again").
-mkdir -p "$work/setup" "$work/qt/tmp" "$work/headless/tmp" "$work/setup/tmp"
-(cd "$work/setup" && HOME="$work/setup" TMPDIR="$work/setup/tmp" exec "$kestal" --link "sim:$scenario" \
-  >"$work/setup.log" 2>&1) &
-setup_pid=$!
-sleep 3
-xdotool key End Tab space Return
-sleep 3
-kill -TERM "$setup_pid"
-wait "$setup_pid" || true
-[ -s "$work/setup/current.cfg" ] || { echo "console-cpu: no settings were saved" >&2; exit 1; }
-cp "$work/setup/current.cfg" "$work/qt/"
-cp "$work/setup/current.cfg" "$work/headless/"
+consoles=(headless standard spectrum spectrum-templates)
+declare -A pid display
+for name in "${consoles[@]}"; do
+  dir=$work/$name
+  mkdir -p "$dir/tmp"
+  mkdir -m 700 "$dir/runtime"  # one console per user and runtime folder
+  "$settings" "$dir/current.cfg" "$([ "$name" = headless ] && echo standard || echo "$name")"
+  if [ "$name" = headless ]; then
+    args=(--headless)
+  else
+    start_xvfb 3840x2160x24
+    display[$name]=$DISPLAY
+    args=()
+  fi
+  (cd "$dir" && HOME="$dir" TMPDIR="$dir/tmp" XDG_RUNTIME_DIR="$dir/runtime" DISPLAY="${display[$name]:-}" \
+    exec "$kestal" "${args[@]}" --link "sim:$scenario" >"$dir/console.log" 2>&1) &
+  pid[$name]=$!
+  pids+=("${pid[$name]}")
+done
 
-(cd "$work/qt" && HOME="$work/qt" TMPDIR="$work/qt/tmp" exec "$kestal" --link "sim:$scenario" \
-  >"$work/qt.log" 2>&1) &
-qt_pid=$!
-pids+=($qt_pid)
-(cd "$work/headless" && HOME="$work/headless" TMPDIR="$work/headless/tmp" exec "$kestal" --headless \
-  --link "sim:$scenario" >"$work/headless.log" 2>&1) &
-headless_pid=$!
-pids+=($headless_pid)
+# Every console starts in the standard display: View > Spectrum display.
+for name in spectrum spectrum-templates; do
+  DISPLAY=${display[$name]} xdotool search --sync --name 'RM 417' windowfocus --sync key alt+v sleep 0.5 key p
+done
 
-if [ "${CPU_VIEW:-standard}" = spectrum ]; then
-  sleep 5
-  xdotool search --name 'RM 417' windowfocus --sync key alt+v sleep 0.5 key p  # View > Spectrum display
-  sleep $((settle - 5))
-else
-  sleep "$settle"
-fi
+sleep "$settle"
+for name in "${consoles[@]}"; do
+  kill -0 "${pid[$name]}" 2>/dev/null || { echo "console-cpu: the $name console ended:" >&2; cat "$work/$name/console.log" >&2; exit 1; }
+done
+
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
-qt0=$(ticks "$qt_pid")
-hl0=$(ticks "$headless_pid")
-sleep "$window"
-qt1=$(ticks "$qt_pid")
-hl1=$(ticks "$headless_pid")
 hz=$(getconf CLK_TCK)
-peak() { awk '/^VmHWM/ { print $2 }' "/proc/$1/status"; }
-qt_peak=$(peak "$qt_pid")
-hl_peak=$(peak "$headless_pid")
+results=$work/rounds.txt
+for ((round = 1; round <= rounds; round++)); do
+  declare -A t0
+  for name in "${consoles[@]}"; do t0[$name]=$(ticks "${pid[$name]}"); done
+  sleep "$window"
+  line=$round
+  for name in "${consoles[@]}"; do line+=" $(($(ticks "${pid[$name]}") - ${t0[$name]}))"; done
+  echo "$line" >>"$results"
+done
+if [ -n "${CPU_SCREENSHOT:-}" ] && command -v import >/dev/null; then
+  DISPLAY=${display[spectrum-templates]} import -window root "$CPU_SCREENSHOT"
+fi
 
-awk -v q=$((qt1 - qt0)) -v h=$((hl1 - hl0)) -v hz="$hz" -v s="$window" -v qm="$qt_peak" -v hm="$hl_peak" -v v="${CPU_VIEW:-standard}" 'BEGIN {
-  qs = 100 * q / (hz * s); hs = 100 * h / (hz * s)
-  printf "CPU of one core over %d s, 32 modules, after adaptation, %s display\n", s, v
-  printf "  desktop console (Xvfb)   %6.2f %%\n", qs
-  printf "  headless console         %6.2f %%\n", hs
-  if (h > 0) printf "  desktop / headless       %6.2fx\n", q / h
-  printf "peak memory: desktop %.1f MB, headless %.1f MB\n", qm / 1024, hm / 1024
-}'
-if [ -n "${CPU_SCREENSHOT:-}" ] && command -v import >/dev/null; then import -window root "$CPU_SCREENSHOT"; fi
+# The consoles save their settings as they close: the display they were measured in.
+for name in standard spectrum spectrum-templates; do
+  kill -TERM "${pid[$name]}"
+  wait "${pid[$name]}" || true
+  shown=$(od -An -tu4 -j2832 -N4 "$work/$name/current.cfg" | tr -d ' ')  # SettingsBlock.spectrumView
+  want=$([ "$name" = standard ] && echo 0 || echo 1)
+  [ "$shown" = "$want" ] || { echo "console-cpu: the $name console was not in its display" >&2; exit 1; }
+done
+
+awk -v hz="$hz" -v s="$window" -v n="$rounds" 'BEGIN {
+  printf "CPU %% of one core, 32 modules at 2 cycles/s after adaptation, %d windows of %d s\n", n, s
+  printf "%-7s %9s %9s %9s %11s %16s\n", "window", "headless", "standard", "spectrum", "+templates", "+templates/std"
+}
+{
+  for (i = 2; i <= 5; i++) { share[i] = 100 * $i / (hz * s); sum[i] += share[i] }
+  printf "%-7d %9.2f %9.2f %9.2f %11.2f %15.2fx\n", $1, share[2], share[3], share[4], share[5],
+         (share[3] > 0 ? share[5] / share[3] : 0)
+}
+END {
+  printf "%-7s %9.2f %9.2f %9.2f %11.2f %15.2fx\n", "mean", sum[2] / n, sum[3] / n, sum[4] / n, sum[5] / n,
+         (sum[3] > 0 ? sum[5] / sum[3] : 0)
+}' "$results"
