@@ -1,5 +1,5 @@
 // A canvas that keeps the calls made on it, to be played again on another canvas: a panel's
-// last pass can be shown again without running the pass, and without keeping its pixels.
+// last pass can be shown again without running the pass.
 // Cleared and refilled in place, so that a steady panel allocates nothing per pass.
 #pragma once
 

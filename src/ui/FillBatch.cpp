@@ -5,8 +5,27 @@
 namespace kestal {
 
 namespace {
+
 constexpr int RectsPerCall = 128;
+
+// The painter's image, when a pixel written into it is what the painter would paint: 32 bits a
+// pixel, not shared (a write would part it from the painter's), no clip, transform or blending.
+QImage* WritableImage(QPainter& painter) {
+    QPaintDevice* device = painter.device();
+    if (!device || device->devType() != QInternal::Image) return nullptr;
+    auto* image = static_cast<QImage*>(device);
+    const QImage::Format format = image->format();
+    const bool opaque32 = format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+                          format == QImage::Format_ARGB32_Premultiplied;
+    const bool plain = !painter.hasClipping() && painter.deviceTransform().isIdentity() &&
+                       painter.compositionMode() == QPainter::CompositionMode_SourceOver &&
+                       painter.opacity() == 1.0;
+    return opaque32 && plain && image->isDetached() ? image : nullptr;
 }
+
+}  // namespace
+
+FillBatch::FillBatch(QPainter& painter) : painter_(painter), pixels_(WritableImage(painter)) {}
 
 bool FillBatch::Joined(Span* list, int count, const Span& span, bool alongRows) {
     if (count == 0) return false;
@@ -126,6 +145,31 @@ void FillBatch::PaintColumnsAsBands() {
 }
 
 void FillBatch::PaintRects(const QRect* rects, int count) {
+    // QPainter fills a rectangle row by row, a call a row: right for wide rows, costly for the
+    // narrow columns of bars and steps, which go straight into the image where they can.
+    constexpr int NarrowestForPainter = 16;
+    QRect wide[RectsPerCall];
+    int wideCount = 0;
+    if (pixels_) {
+        const QRgb pixel = qRgb(color_.r, color_.g, color_.b);
+        const int width = pixels_->width(), height = pixels_->height();
+        const qsizetype stride = pixels_->bytesPerLine() / 4;
+        QRgb* const bits = reinterpret_cast<QRgb*>(pixels_->bits());
+        for (int i = 0; i < count; ++i) {
+            const int left = std::max(rects[i].left(), 0), right = std::min(rects[i].right() + 1, width);
+            const int top = std::max(rects[i].top(), 0), bottom = std::min(rects[i].bottom() + 1, height);
+            if (right <= left || bottom <= top) continue;
+            if (right - left >= NarrowestForPainter) {
+                wide[wideCount++] = QRect(left, top, right - left, bottom - top);
+                continue;
+            }
+            QRgb* row = bits + top * stride;
+            for (int y = top; y < bottom; ++y, row += stride)
+                for (int x = left; x < right; ++x) row[x] = pixel;
+        }
+        rects = wide;
+        count = wideCount;
+    }
     const QColor color(color_.r, color_.g, color_.b);
     if (count == 1) {
         painter_.fillRect(rects[0], color);

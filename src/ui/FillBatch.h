@@ -3,9 +3,11 @@
 // pixels. A span that continues the last one along the same rows or columns joins it. Spans one
 // pixel wide that follow each other from left to right, such as the spectrum's bars, are painted
 // as the bands of rows that cover the same pixels: a row of a band is one run, where a column
-// costs a call a row.
+// costs a call a row. Into a plain image of the painter's, spans narrower than a few pixels are
+// written straight, a store a pixel; wider ones stay with QPainter, whose fills are vectorised.
 #pragma once
 
+#include <QImage>
 #include <QPainter>
 
 #include "monitor/Canvas.h"
@@ -14,7 +16,7 @@ namespace kestal {
 
 class FillBatch {
   public:
-    explicit FillBatch(QPainter& painter) : painter_(painter) {}
+    explicit FillBatch(QPainter& painter);
     FillBatch(const FillBatch&) = delete;
     FillBatch& operator=(const FillBatch&) = delete;
 
@@ -41,6 +43,7 @@ class FillBatch {
     void PaintRects(const QRect* rects, int count);
 
     QPainter& painter_;
+    QImage* pixels_ = nullptr;  // the painter's image, when spans may be written into it straight
     Color color_{};
     int spanCount_ = 0;
     int columnCount_ = 0;

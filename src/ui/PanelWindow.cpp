@@ -1,6 +1,7 @@
 #include "ui/PanelWindow.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -12,9 +13,29 @@
 namespace kestal {
 
 namespace {
+
 constexpr Qt::WindowFlags PanelFlags = Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
 // Where the keyboard opens the panel's menu: near the client area's top-left corner.
 constexpr QPoint KeyboardMenuPoint{8, 8};
+
+// The image every panel paints into before its pixels go to the screen: one at a time, on the
+// window thread, so one image, as large as the largest panel, serves them all and stays in the
+// cache. Only what lies within the panel is copied from it.
+QImage& SharedPixels(QSize size, qreal ratio) {
+    static QImage pixels;
+    static const bool emptiedWithTheApplication = [] {
+        qAddPostRoutine([] { pixels = QImage(); });
+        return true;
+    }();
+    (void)emptiedWithTheApplication;
+    if (pixels.width() < size.width() || pixels.height() < size.height() ||
+        pixels.devicePixelRatio() != ratio) {
+        pixels = QImage(size.expandedTo(pixels.size()), QImage::Format_RGB32);
+        pixels.setDevicePixelRatio(ratio);
+    }
+    return pixels;
+}
+
 }  // namespace
 
 PanelView::PanelView(FrameSlot& slot, int module, QWidget* parent)
@@ -43,21 +64,28 @@ bool PanelView::RunPass() {
     return !shown_.SameAs(next_);
 }
 
-void PanelView::Show(QPainter& painter) const {
-    PaintRecording(painter, shown_);
-}
-
 QImage PanelView::LastPass() const {
     QImage image(shown_.Width(), shown_.Height(), QImage::Format_RGB32);
     QPainter painter(&image);
-    Show(painter);
+    PaintRecording(painter, shown_);
     return image;
 }
 
-void PanelView::paintEvent(QPaintEvent*) {
+void PanelView::paintEvent(QPaintEvent* event) {
     if (passDue_ || shown_.Width() != width() || shown_.Height() != height()) RunPass();
+    const qreal ratio = devicePixelRatioF();
+    const QSize size = QSize(shown_.Width(), shown_.Height()) * ratio;
+    if (size.isEmpty()) return;
+    QImage& pixels = SharedPixels(size, ratio);
+    {
+        QPainter painter(&pixels);
+        PaintRecording(painter, shown_);
+    }
+    const QRect exposed = event->rect();
     QPainter painter(this);
-    Show(painter);
+    painter.drawImage(
+        exposed, pixels,
+        QRectF(exposed.x() * ratio, exposed.y() * ratio, exposed.width() * ratio, exposed.height() * ratio));
 }
 
 void PanelView::resizeEvent(QResizeEvent* event) {

@@ -17,9 +17,11 @@ inline constexpr QSize PanelMinimumSize{170, 90};
 inline constexpr QSize SpectrumClientSize{560, 290};
 
 // The client area. One update pass runs per repaint the worker asks for while the panel is shown
-// (and when the area is first shown or changes size); any other paint plays the last pass's
+// (and when the area is first shown or changes size); any other paint shows the last pass's
 // drawing again, so that hovers and activations never advance the detection. A pass that draws
-// what the last one drew leaves the screen alone; a covered panel's pixels Qt does not paint.
+// what the last one drew leaves the screen alone; a covered panel's pixels Qt does not paint. A
+// paint draws into an image that all panels share, warm in the cache, where the bars and steps
+// are written straight into the pixels, and copies what is exposed of it to the screen.
 class PanelView : public QWidget {
     Q_OBJECT
   public:
@@ -40,7 +42,6 @@ class PanelView : public QWidget {
   private:
     // Returns whether the drawing differs from the last pass's.
     bool RunPass();
-    void Show(QPainter& painter) const;
 
     FrameSlot& slot_;
     int module_;

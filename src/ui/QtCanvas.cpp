@@ -127,6 +127,14 @@ void QtCanvas::LineTo(int x, int y) {
         if (x != penX_ || y != penY_)
             fills_.Add(std::min(penX_, lastX), std::min(penY_, lastY), std::max(penX_, lastX) + 1,
                        std::max(penY_, lastY) + 1, pen_.color);
+    } else if (pen_.width <= 1 && std::abs(x - penX_) == 1 && std::abs(y - penY_) >= 2) {
+        // A step to the next column, as the templates' lines at one pixel a byte are: Bresenham's
+        // steps put the first half of the rows, rounded up, in the first column, the rest in the
+        // second.
+        const int rows = std::abs(y - penY_), sy = y > penY_ ? 1 : -1, first = (rows + 1) / 2;
+        const int firstEnd = penY_ + sy * (first - 1), secondStart = penY_ + sy * first, last = y - sy;
+        fills_.Add(penX_, std::min(penY_, firstEnd), penX_ + 1, std::max(penY_, firstEnd) + 1, pen_.color);
+        fills_.Add(x, std::min(secondStart, last), x + 1, std::max(secondStart, last) + 1, pen_.color);
     } else if (pen_.width <= 1) {
         // Bresenham from the current point, the end point left out, in runs along the line's
         // longer direction.

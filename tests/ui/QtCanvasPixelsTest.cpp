@@ -215,14 +215,21 @@ void RecordLayers(CanvasRecording& drawing) {
     drawing.FillRect(90, 50, 95, 53, colors::Black);
 }
 
-QImage Painted(const CanvasRecording& drawing, bool reference) {
+enum class Painting {
+    Reference,   // pixel by pixel
+    IntoImage,   // the canvas writes narrow spans straight into the painter's image
+    ByQPainter,  // a clipped painter: everything goes through QPainter's own calls
+};
+
+QImage Painted(const CanvasRecording& drawing, Painting how) {
     QImage image(drawing.Width(), drawing.Height(), QImage::Format_RGB32);
     image.fill(Qt::white);
-    if (reference) {
+    if (how == Painting::Reference) {
         PixelCanvas canvas(image);
         drawing.Replay(canvas);
     } else {
         QPainter painter(&image);
+        if (how == Painting::ByQPainter) painter.setClipRect(image.rect());
         QtCanvas canvas(painter, image.width(), image.height());
         drawing.Replay(canvas);
     }
@@ -279,10 +286,13 @@ class QtCanvasPixelsTest : public QObject {
         QFETCH(Recorder, record);
         CanvasRecording drawing;
         record(drawing);
-        const QImage want = Painted(drawing, true);
-        const QImage got = Painted(drawing, false);
-        const QString difference = FirstDifference(got, want);
-        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+        const QImage want = Painted(drawing, Painting::Reference);
+        for (const Painting how : {Painting::IntoImage, Painting::ByQPainter}) {
+            const QString difference = FirstDifference(Painted(drawing, how), want);
+            QVERIFY2(
+                difference.isEmpty(),
+                qPrintable((how == Painting::IntoImage ? "into the image: " : "by QPainter: ") + difference));
+        }
         QVERIFY(Colours(want) >= 4);  // the fixture drew what it meant to, not a blank area
     }
 
