@@ -90,6 +90,10 @@ for ((round = 1; round <= rounds; round++)); do
   for name in "${consoles[@]}"; do line+=" $(($(ticks "${pid[$name]}") - ${t0[$name]}))"; done
   echo "$line" >>"$results"
 done
+peaks="peak memory (MB):"
+for name in "${consoles[@]}"; do
+  peaks+=" $name $(awk '/^VmHWM/ { printf "%.1f", $2 / 1024 }' "/proc/${pid[$name]}/status")"
+done
 if [ -n "${CPU_SCREENSHOT:-}" ] && command -v import >/dev/null; then
   DISPLAY=${display[spectrum-templates]} import -window root "$CPU_SCREENSHOT"
 fi
@@ -116,3 +120,4 @@ END {
   printf "%-7s %9.2f %9.2f %9.2f %11.2f %15.2fx\n", "mean", sum[2] / n, sum[3] / n, sum[4] / n, sum[5] / n,
          (sum[3] > 0 ? sum[5] / sum[3] : 0)
 }' "$results"
+echo "$peaks"
