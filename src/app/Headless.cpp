@@ -43,10 +43,10 @@ std::string EventLine(const EventLogChange& change) {
     char line[160];
     if (change.opened)
         std::snprintf(line, sizeof line, "event opened: record %lld module %d %s",
-                      static_cast<long long>(change.index), change.record.module + 1, kinds.c_str());
+                      static_cast<long long>(change.number), change.record.module + 1, kinds.c_str());
     else
         std::snprintf(line, sizeof line, "event closed: record %lld module %d %s duration %lld s",
-                      static_cast<long long>(change.index), change.record.module + 1, kinds.c_str(),
+                      static_cast<long long>(change.number), change.record.module + 1, kinds.c_str(),
                       static_cast<long long>(change.record.duration));
     return line;
 }

@@ -35,6 +35,7 @@ struct EventLogChange {
     bool opened = false;  // queued; otherwise closed
     RecordIndex index = NoRecord;
     EventRecord record{};
+    std::int64_t number = 0;  // its place in protocol.dat counting from 1: byte offset 80 * (number - 1)
 };
 
 // What a log window's query found: the records copied, and whether the limit cut it short (the

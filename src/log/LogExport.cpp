@@ -7,40 +7,12 @@
 #include <ctime>
 #include <vector>
 
+#include "log/EventJson.h"
 #include "text/TerminalText.h"
 
 namespace kestal {
 
 namespace {
-
-constexpr const char* KindNames[AlarmKindCount] = {"NoConnect", "DetectorDc", "DetectorAc", "Dect",   "Gsm",
-                                                   "Bluetooth", "Wlan",       "Reserved",   "Scanner"};
-
-std::string JsonString(std::string_view text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (byte < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
-
-// A cell that shows a number: the number as the list shows it, or null where it shows none.
-std::string JsonNumberCell(const LogCell& cell) {
-    if (cell.placeholder || cell.text.empty() || cell.text == "nan" || cell.text == "-nan" ||
-        cell.text.find("inf") != std::string::npos)
-        return "null";
-    return cell.text;
-}
 
 constexpr int TimeColumn = 2, DurationColumn = 3;
 
@@ -120,43 +92,14 @@ std::string IsoLocalTime(std::int64_t time) {
     return out;
 }
 
-std::string LogJsonLine(const EventRecord& r, const LogRow& row, std::string_view event) {
-    std::string out = "{";
-    const auto add = [&](std::string_view key, const std::string& value) {
-        if (out.size() > 1) out += ',';
-        out += JsonString(key) + ":" + value;
-    };
-    if (!event.empty()) add("event", JsonString(event));
-    add("n", row[0].text);
-    add("module", std::to_string(r.module + 1));
-    // The module cell is "number name"; a module beyond the name table has no name.
-    const auto blank = row[1].text.find(' ');
-    add("name", r.module < MaxModules && blank != std::string::npos
-                    ? JsonString(row[1].text.substr(blank + 1))
-                    : "null");
-    const std::string start = IsoLocalTime(r.startTime);
-    add("start", start.empty() ? "null" : JsonString(start));
-    const bool measured = MeasuredDuration(r);
-    std::int64_t endTime = 0;
-    if (measured && !start.empty() && !__builtin_add_overflow(r.startTime, r.duration, &endTime)) {
-        const std::string end = IsoLocalTime(endTime);
-        add("end", end.empty() ? "null" : JsonString(end));
-    }
-    add("open", r.duration == 0 ? "true" : "false");
-    add("duration", measured ? std::to_string(r.duration) : "null");
-    std::string kinds = "[";
-    for (int k = 0; k < AlarmKindCount; ++k)
-        if (r.alarmKinds[k]) kinds += (kinds.size() > 1 ? "," : "") + JsonString(KindNames[k]);
-    add("kinds", kinds + "]");
-    add("frequencyMHz", JsonNumberCell(row[4]));
-    add("widthMHz", JsonNumberCell(row[5]));
-    add("levelScannerDb", JsonNumberCell(row[6]));
-    add("levelZeroDb", JsonNumberCell(row[7]));
-    add("levelDcDb", JsonNumberCell(row[8]));
-    add("levelAcDb", JsonNumberCell(row[9]));
-    add("signal", row[10].text.empty() ? "null" : JsonString(row[10].text));
-    add("comment", JsonString(row[11].text));
-    return out + "}\n";
+std::string LogJsonLine(const EventRecord& r, const LogRow& row, std::string_view event,
+                        std::int64_t record) {
+    Json o;
+    if (!event.empty()) o["event"] = event;
+    o["n"] = NumberCell(row[0]);
+    if (record > 0) o["record"] = record;
+    AddEventFields(o, r, row);
+    return JsonLine(o);
 }
 
 std::string LogTextTable(std::span<const LogRow> rows, int sortColumn, bool descending) {

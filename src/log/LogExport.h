@@ -32,8 +32,10 @@ std::string LogCsvLine(const EventRecord& r, const LogRow& row);
 std::string IsoLocalTime(std::int64_t time);
 
 // One JSON object on one line (ended by "\n") for record r shown as row: the row's number,
-// module, times, kinds, values and comment; event ("opened", "closed") is added when not empty.
-std::string LogJsonLine(const EventRecord& r, const LogRow& row, std::string_view event = {});
+// the record's number in the file when known (record > 0), and the fields of EventJson.h;
+// event ("opened", "closed") is added when not empty.
+std::string LogJsonLine(const EventRecord& r, const LogRow& row, std::string_view event = {},
+                        std::int64_t record = 0);
 
 // The two forms for a terminal show the cells' control characters and broken UTF-8 escaped.
 // The rows as an aligned table under the list's column headers (sort mark included).

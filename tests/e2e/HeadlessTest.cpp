@@ -105,9 +105,9 @@ TEST_F(Headless, DcEventIsRecordedAndClosedThenTheModeSurvivesARestart) {
     const std::int64_t before = Now();
     auto console = Start(link);
     ASSERT_NE(console->WaitForLine("mode: Detecting", StartTimeout), "") << console->ErrorOutput();
-    ASSERT_NE(console->WaitForLine("event opened: record 0 module 1 DetectorDc", EventTimeout), "");
+    ASSERT_NE(console->WaitForLine("event opened: record 1 module 1 DetectorDc", EventTimeout), "");
     const auto opened = Clock::now();
-    const std::string closed = console->WaitForLine("event closed: record 0 module 1", EventTimeout);
+    const std::string closed = console->WaitForLine("event closed: record 1 module 1", EventTimeout);
     ASSERT_NE(closed, "");
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - opened).count();
     Stop(*console);
@@ -209,7 +209,7 @@ TEST_F(Headless, GsmIdentificationAndAScannerSignalThatComesAndGoes) {
 TEST_F(Headless, ASilentModuleIsRecordedAndTakenOutOfService) {
     WriteConfig([](SettingsBlock& s) { s.autoOffline = 1; });
     auto console = Start("sim:" + Scenario("at 6 lost 1\n"));
-    ASSERT_NE(console->WaitForLine("event opened: record 0 module 2 NoConnect", EventTimeout), "")
+    ASSERT_NE(console->WaitForLine("event opened: record 1 module 2 NoConnect", EventTimeout), "")
         << console->ErrorOutput();
     std::this_thread::sleep_for(2s);  // 35 cycles of 50 ms and more
     Stop(*console);
@@ -260,7 +260,7 @@ TEST_F(Headless, AKilledRunLeavesItsOpenEventsToBeClosedAtTheNextStart) {
     WriteConfig();
     const std::string link = "sim:" + Scenario("at 10 dc 0 +60\n");
     auto console = Start(link);
-    ASSERT_NE(console->WaitForLine("event opened: record 0", StartTimeout + EventTimeout), "")
+    ASSERT_NE(console->WaitForLine("event opened: record 1", StartTimeout + EventTimeout), "")
         << console->ErrorOutput();
     // The buffer reaches the file within seconds, whatever the windows do.
     const auto deadline = Clock::now() + 40s;
@@ -288,7 +288,7 @@ TEST_F(Headless, ReachesTheStationThroughASerialDevice) {
     ASSERT_NE(pty, "") << station.ErrorOutput();
     auto console = Start("tty:" + pty.substr(pty.find("/dev/")));
     ASSERT_NE(console->WaitForLine("link: polling", StartTimeout), "") << console->ErrorOutput();
-    EXPECT_NE(console->WaitForLine("event opened: record 0 module 1 DetectorDc", StartTimeout + EventTimeout),
+    EXPECT_NE(console->WaitForLine("event opened: record 1 module 1 DetectorDc", StartTimeout + EventTimeout),
               "");
     Stop(*console);
     station.Signal(SIGTERM);

@@ -55,13 +55,19 @@ bool SetTypes(LogFilter& f, const std::string& list) {
     return true;
 }
 
-void WriteChange(const Options& o, std::ostream& out, const EventRecord& r, const LogRow& row, bool closed) {
+// A followed change under its record's number in the file (from 1), the number the console's
+// lines and the published events carry.
+void WriteChange(const Options& o, std::ostream& out, const LogChange& change,
+                 const SettingsBlock& settings) {
+    const EventRecord& r = change.record;
+    const bool closed = change.closed;
+    const LogRow row = BuildLogRow(r, static_cast<int>(change.position), settings);
     switch (o.output) {
         case Output::Csv:
             out << LogCsvLine(r, row);
             break;
         case Output::Json:
-            out << LogJsonLine(r, row, closed ? "closed" : "opened");
+            out << LogJsonLine(r, row, closed ? "closed" : "opened", change.position + 1);
             break;
         default:
             out << (closed ? "closed  " : "opened  ") << LogTextLine(row);
@@ -249,11 +255,9 @@ int Run(const Options& o, RunContext& context) {
     }
     out.flush();
 
-    int shown = static_cast<int>(records.size());
     while (o.follow && context.keepFollowing()) {
         context.waitForPoll();
-        for (const LogChange& change : follower.Poll())
-            WriteChange(o, out, change.record, BuildLogRow(change.record, shown++, settings), change.closed);
+        for (const LogChange& change : follower.Poll()) WriteChange(o, out, change, settings);
         out.flush();
     }
     return out ? Done : FileError;
