@@ -111,6 +111,9 @@ int CMainFrame::OnCreate(const std::string& workingDir) {
 
     log_->SetPath(logPath_);
     log_->CountEventLog([this] { return host_.CloseRequested(); });
+    // After the count: the events a killed run left open are closed in the file, and their
+    // closes are published too.
+    StartPublishing(workingDir);
     // From here on a close writes the settings, however little of the start-up has run. A close
     // asked meanwhile (a signal, even during the first-run dialog) stops the start-up here and
     // leaves the orderly close to the host.
@@ -165,6 +168,7 @@ void CMainFrame::OnClose() {
     StopWorker();
     WriteSettings(configPath_, SaveReason::Exit);  // whatever becomes of it, the log is flushed
     if (!log_->FlushEventLog()) ReportFileProblem(host_, logPath_ + ": the last events could not be written");
+    publisher_.reset();  // what it has not published, the next start does
     DestroyPanels();
     host_.RemoveTrayIcon();
     folderLock_.reset();  // nothing of the folder is touched any more
@@ -212,8 +216,12 @@ void CMainFrame::OnTimer1() {
     supervision_->Tick();
     ObserveLinkState();
     link_->ShowWorkerMessages();
-    // At most the last seconds of events are lost however the program ends.
-    log_->SecurePendingIfDue();
+    // At most the last seconds of events are lost however the program ends. A publishing
+    // console writes every event at once: the file is what it publishes from.
+    if (publisher_)
+        log_->SecurePending();
+    else
+        log_->SecurePendingIfDue();
     ReportLogWrites();
 }
 
@@ -243,13 +251,40 @@ void CMainFrame::SampleLinkHealth() {
     }
     const LinkHealthReport report =
         health_.Sample(diagnostics_.goodCycles.load(), diagnostics_.badBlocks.load(), modules, now);
-    host_.Observe(LinkHealthObserved{report});
+    LinkHealthObserved observed{report, std::nullopt};
+    if (publisher_) PublishHealth(report, observed);
+    host_.Observe(observed);
     for (int i = 0; i < MaxModules; ++i) {
         const std::string tip =
             modules[i].inService ? LateReportText(health_.ReportAge(i, now)) : std::string();
         if (tip == panelToolTips_[i]) continue;
         panelToolTips_[i] = tip;
         host_.SetPanelToolTip(i, tip);
+    }
+}
+
+void CMainFrame::StartPublishing(const std::string& workingDir) {
+    if (!publishing_.endpoint) return;
+    PublisherConfig config{*publishing_.endpoint, publishing_.post, logPath_,
+                           (std::filesystem::path(workingDir) / CursorFileName).string()};
+    SettingsBlock copy;
+    CopySettings(copy, settings_);
+    publisher_ = std::make_unique<Publisher>(std::move(config), copy);
+    publisher_->Start();
+}
+
+void CMainFrame::PublishHealth(const LinkHealthReport& report, LinkHealthObserved& observed) {
+    const bool changed = !publishedHealth_ || LinkHealthChanged(*publishedHealth_, report);
+    publishedHealth_ = report;
+    publisher_->SetHealth(LinkHealthJson(report), changed);
+    SettingsBlock copy;  // the module names the published rows carry
+    CopySettings(copy, settings_);
+    publisher_->SetSettings(copy);
+    const PublishStatus status = publisher_->Status();
+    observed.publishing = status;
+    if (status.problem != publishProblem_) {
+        publishProblem_ = status.problem;
+        if (!status.problem.empty()) host_.Observe(PublishProblemObserved{"publishing: " + status.problem});
     }
 }
 

@@ -14,6 +14,8 @@
 #include "app/Commands.h"
 #include "app/HostPort.h"
 #include "app/LinkHealth.h"
+#include "app/Observation.h"
+#include "app/Publishing.h"
 #include "link/AlarmList.h"
 #include "link/CorrectionState.h"
 #include "link/LinkSupervision.h"
@@ -50,6 +52,8 @@ class CMainFrame {
     // stop (another console holds the folder: nothing was touched). When the host
     // reports a close asked meanwhile, the rest of the start-up is left out and the host closes.
     int OnCreate(const std::string& workingDir);
+    // Before OnCreate: the start-up then starts publishing the log and the health to the broker.
+    void SetPublishing(const PublishingChoice& choice) { publishing_ = choice; }
     // The orderly shutdown: every way of ending the program leads here, at any moment after the
     // settings were read; the host calls it outside any modal dialog.
     void OnClose();
@@ -145,6 +149,8 @@ class CMainFrame {
     void WarnOfUnusableFiles();
     void ReadStartSettings();
     void ReportLogWrites();
+    void StartPublishing(const std::string& workingDir);
+    void PublishHealth(const LinkHealthReport& report, LinkHealthObserved& observed);
 
     HostPort& host_;
     int screenHeight_;
@@ -181,6 +187,10 @@ class CMainFrame {
     ServiceKeys serviceKeys_;
     bool rangesConfirmed_ = false;  // the excluded-ranges dialog was confirmed during OpenSettings
     LinkHealth health_;
+    PublishingChoice publishing_;
+    std::unique_ptr<Publisher> publisher_;
+    std::optional<LinkHealthReport> publishedHealth_;
+    std::string publishProblem_;
     std::string panelToolTips_[MaxModules];
     // Panels hidden by Escape: still in service, but their zones are not watched.
     std::array<bool, MaxModules> hiddenByEscape_{};

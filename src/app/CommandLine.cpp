@@ -6,11 +6,47 @@
 #include <string_view>
 
 #include "app/LinkCheck.h"
+#include "app/Publishing.h"
 #include "text/TerminalText.h"
 
 namespace kestal {
 
 namespace {
+
+// The options that take a text: "--name VALUE" or "--name=VALUE".
+struct TextOption {
+    std::string_view name;
+    std::string CommandLine::*field;
+};
+constexpr TextOption TextOptions[] = {
+    {"--link", &CommandLine::link},
+    {"--dir", &CommandLine::dir},
+    {"--publish", &CommandLine::publish},
+    {"--post", &CommandLine::post},
+    {"--publish-ca", &CommandLine::publishCa},
+    {"--publish-user", &CommandLine::publishUser},
+    {"--publish-password-file", &CommandLine::publishPasswordFile},
+};
+
+// Takes argv[i] when it is one of TextOptions; false when it is none of them.
+bool TakeTextOption(CommandLine& cl, int argc, char** argv, int& i) {
+    const std::string_view arg = argv[i];
+    for (const TextOption& o : TextOptions) {
+        if (arg == o.name) {
+            if (i + 1 >= argc) {
+                cl.error = "option '" + std::string(o.name) + "' needs an argument";
+                return true;
+            }
+            cl.*o.field = argv[++i];
+            return true;
+        }
+        if (arg.size() > o.name.size() && arg.starts_with(o.name) && arg[o.name.size()] == '=') {
+            cl.*o.field = std::string(arg.substr(o.name.size() + 1));
+            return true;
+        }
+    }
+    return false;
+}
 
 constexpr const char* ModulesError = "option '--modules' takes a number of modules from 1 to 32";
 
@@ -34,22 +70,8 @@ CommandLine ParseCommandLine(int argc, char** argv) {
             cl.help = true;
         } else if (arg == "--version") {
             cl.version = true;
-        } else if (arg == "--link") {
-            if (i + 1 >= argc) {
-                cl.error = "option '--link' needs an argument";
-                break;
-            }
-            cl.link = argv[++i];
-        } else if (arg.starts_with("--link=")) {
-            cl.link = std::string(arg.substr(7));
-        } else if (arg == "--dir") {
-            if (i + 1 >= argc) {
-                cl.error = "option '--dir' needs an argument";
-                break;
-            }
-            cl.dir = argv[++i];
-        } else if (arg.starts_with("--dir=")) {
-            cl.dir = std::string(arg.substr(6));
+        } else if (TakeTextOption(cl, argc, argv, i)) {
+            if (!cl.error.empty()) break;
         } else if (arg == "--modules" || arg.starts_with("--modules=")) {
             const bool inline_ = arg != "--modules";
             if (!inline_ && i + 1 >= argc) {
@@ -79,6 +101,8 @@ void ApplyLinkChoice(const CommandLine& cl) {
 std::string UsageText(const char* program) {
     return std::string("Usage: ") + program +
            " [--headless [--modules N]] [--link LINK] [--dir DIR]\n"
+           "       [--publish mqtt[s]://HOST[:PORT] [--post NAME] [--publish-ca FILE]\n"
+           "        [--publish-user USER --publish-password-file FILE]]\n"
            "Operator console of the RM 417 multi-zone radio-monitoring system.\n"
            "\n"
            "  --headless     run without a window: poll, detect, log and print events\n"
@@ -88,6 +112,12 @@ std::string UsageText(const char* program) {
            "                 sim, sim:SCENARIO-FILE, unix:PATH (also from KESTAL_LINK)\n"
            "  --dir DIR      keep current.cfg and protocol.dat in DIR, made when missing;\n"
            "                 $XDG_DATA_HOME/kestal is the user's data folder, as the menu uses\n"
+           "  --publish URL  publish events and health to an MQTT broker, mqtt://HOST[:PORT]\n"
+           "                 or mqtts://HOST[:PORT] (also KESTAL_PUBLISH); off by default\n"
+           "  --post NAME    the post's name in the topics (default: the host name)\n"
+           "  --publish-ca FILE  the CA certificate an mqtts:// broker is checked against\n"
+           "  --publish-user USER, --publish-password-file FILE\n"
+           "                 the broker's credentials; the password only from a file\n"
            "  --help         show this help and exit\n"
            "  --version      show the version and exit\n"
            "\n"
@@ -118,6 +148,12 @@ std::optional<int> AnswerCommandLine(const CommandLine& cl, const char* argv0) {
     if (cl.version) {
         std::cout << VersionText();
         return 0;
+    }
+    if (const PublishingChoice publishing =
+            ChoosePublishing(cl, [](const char* name) { return std::getenv(name); });
+        !publishing.error.empty()) {
+        std::cerr << program << ": " << publishing.error << "\n";
+        return 2;
     }
     if (const auto problem = LinkProblem(ChosenLink(cl.link))) {
         std::cerr << program << ": " << TerminalText(*problem) << "\n";

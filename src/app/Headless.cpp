@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <iostream>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "app/CMainFrame.h"
 #include "app/DataDirectory.h"
+#include "app/Publishing.h"
 #include "app/ShellForms.h"
 #include "monitor/NullCanvas.h"
 
@@ -75,8 +77,9 @@ std::string ObservationLine(const Observation& observation) {
             return std::string("mode: ") + ModeName(o.mode);
         }
         std::string operator()(const EventLogChange& change) const { return EventLine(change); }
-        std::string operator()(const LinkHealthObserved& o) const { return LinkHealthLine(o.report); }
+        std::string operator()(const LinkHealthObserved& o) const { return HealthLine(o); }
         std::string operator()(const FileProblemObserved& o) const { return o.text; }
+        std::string operator()(const PublishProblemObserved& o) const { return o.text; }
     };
     return std::visit(Format{}, observation);
 }
@@ -144,20 +147,31 @@ void HeadlessHost::Observe(const Observation& observation) {
     if (const auto* health = std::get_if<LinkHealthObserved>(&observation)) {
         // The health once a minute, and at once when it changes.
         const auto now = std::chrono::steady_clock::now();
-        const bool due = !lastHealth_ || LinkHealthChanged(*lastHealth_, health->report) ||
-                         now - lastHealthAt_ >= HealthLinePeriod;
+        const bool brokerChanged = lastHealth_ && health->publishing && lastHealth_->publishing &&
+                                   health->publishing->reached != lastHealth_->publishing->reached;
+        const bool due = !lastHealth_ || LinkHealthChanged(lastHealth_->report, health->report) ||
+                         brokerChanged || now - lastHealthAt_ >= HealthLinePeriod;
         if (!due) return;
-        lastHealth_ = health->report;
+        lastHealth_ = *health;
         lastHealthAt_ = now;
     }
     LinePriority priority = LinePriority::Info;
     if (const auto* problem = std::get_if<FileProblemObserved>(&observation))
         priority = problem->resolved ? LinePriority::Notice : LinePriority::Error;
+    if (std::holds_alternative<PublishProblemObserved>(observation)) priority = LinePriority::Error;
     out_ << FormatLine(outSink_, priority, ObservationLine(observation), std::time(nullptr)) << std::endl;
 }
 
 int RunHeadless(const CommandLine& commandLine) {
     ApplyLinkChoice(commandLine);
+    const PublishingChoice publishing =
+        ChoosePublishing(commandLine, [](const char* name) { return std::getenv(name); });
+    if (!publishing.error.empty()) {
+        std::cerr << FormatLine(DetectLineSink(2), LinePriority::Error, "kestal: " + publishing.error,
+                                std::time(nullptr))
+                  << std::endl;
+        return 2;
+    }
     const DataDirectory data = PrepareDataDirectory(commandLine.dir);
     if (!data.error.empty()) {
         std::cerr << FormatLine(DetectLineSink(2), LinePriority::Error, "kestal: " + data.error,
@@ -183,6 +197,7 @@ int RunHeadless(const CommandLine& commandLine) {
     constexpr int ScreenHeight = 768;
     auto frame = std::make_unique<CMainFrame>(host, ScreenHeight);
     host.Attach(*frame);
+    frame->SetPublishing(publishing);
 
     std::atomic<bool> finished{false};
     std::thread signalWatcher([&] {

@@ -9,6 +9,7 @@
 
 #include "app/CommandLine.h"
 #include "app/EventLoop.h"
+#include "app/Observation.h"
 #include "app/OutputLines.h"
 #include "app/QuietHost.h"
 
@@ -56,7 +57,7 @@ class HeadlessHost : public QuietHost {
     std::atomic<bool> closing_{false};
     bool linkErrorShown_ = false;
     static constexpr std::chrono::minutes HealthLinePeriod{1};
-    std::optional<LinkHealthReport> lastHealth_;
+    std::optional<LinkHealthObserved> lastHealth_;
     std::chrono::steady_clock::time_point lastHealthAt_;
 };
 

@@ -1,14 +1,16 @@
 // What the frame observes, for the hosts to print or show: a change of the link or of the
 // operating mode, an event opened or closed, the link's health once a second, a file that
-// could not be written.
+// could not be written, the broker not reached.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 
 #include "app/LinkHealth.h"
 #include "log/EventLog.h"
+#include "publish/Publisher.h"
 
 namespace kestal {
 
@@ -22,6 +24,12 @@ struct ModeObserved {
 
 struct LinkHealthObserved {
     LinkHealthReport report;
+    std::optional<PublishStatus> publishing;  // while the console publishes
+};
+
+// Why the console's events do not reach the office's broker (refused, unreachable).
+struct PublishProblemObserved {
+    std::string text;
 };
 
 // A file of the console that could not be written where no dialog asked (the periodic save,
@@ -31,7 +39,7 @@ struct FileProblemObserved {
     bool resolved = false;
 };
 
-using Observation =
-    std::variant<LinkStateObserved, ModeObserved, EventLogChange, LinkHealthObserved, FileProblemObserved>;
+using Observation = std::variant<LinkStateObserved, ModeObserved, EventLogChange, LinkHealthObserved,
+                                 FileProblemObserved, PublishProblemObserved>;
 
 }  // namespace kestal

@@ -258,6 +258,11 @@ LogWriteHealth EventLog::WriteHealth() const {
     return h;
 }
 
+bool EventLog::SecurePending() {
+    RetryFailedCloses();
+    return pendingCount_ != securedCount_ && WriteBuffer();
+}
+
 std::int64_t EventLog::VisibleRecords() const {
     return securedCount_ > 0 ? std::int64_t{logRecordCount_} : INT64_MAX;
 }

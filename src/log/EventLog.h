@@ -99,6 +99,9 @@ class EventLog {
     // that could not be written into the file are tried again.
     bool SecurePendingIfDue();
     LogWriteHealth WriteHealth() const;
+    // The same write at once, whenever the buffer holds a record not yet in the file: a reader
+    // of the file (the publisher) sees every event within a tick.
+    bool SecurePending();
     // The filtered query of log window w (0 or 1) over [from, to].
     LogQueryResult ReadEventLog(std::span<EventRecord, MaxListedRecords> destination, std::int64_t from,
                                 std::int64_t to, int window);

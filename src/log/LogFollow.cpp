@@ -48,13 +48,25 @@ std::int64_t LogFollower::Start(StartTimeIndex* index) {
     return seen_;
 }
 
-std::vector<LogChange> LogFollower::Poll() {
+void LogFollower::Resume(std::int64_t seen, std::vector<std::int64_t> open) {
+    Restart();
+    seen_ = seen;
+    open_ = std::move(open);
+    // The place was kept for the file at the path now; another file later is a replacement.
+    LogFile file(path_, LogFile::Mode::Read);
+    if (file.IsOpen()) identity_ = file.FileIdentity();
+}
+
+std::vector<LogChange> LogFollower::Poll(std::size_t maxNew) {
     std::vector<LogChange> changes;
     LogFile file(path_, LogFile::Mode::Read);
     if (!file.IsOpen()) return changes;
     const std::int64_t count = file.RecordCount();
     const LogFile::Identity identity = file.FileIdentity();
-    if (count < seen_ || identity != identity_) Restart();
+    if (count < seen_ || identity != identity_) {
+        Restart();
+        ++restarts_;
+    }
     identity_ = identity;
     std::erase_if(open_, [&](std::int64_t position) {
         EventRecord r;
@@ -63,11 +75,16 @@ std::vector<LogChange> LogFollower::Poll() {
         return true;
     });
     chunk_.resize(ChunkRecords);
-    while (seen_ < count) {
-        const std::int64_t got = file.Read(seen_, chunk_.data(), std::min(ChunkRecords, count - seen_));
+    std::size_t taken = 0;
+    while (seen_ < count && taken < maxNew) {
+        const std::int64_t want = std::min<std::int64_t>(
+            {ChunkRecords, count - seen_,
+             static_cast<std::int64_t>(std::min<std::size_t>(maxNew - taken, ChunkRecords))});
+        const std::int64_t got = file.Read(seen_, chunk_.data(), want);
         if (got <= 0) break;
         for (std::int64_t i = 0; i < got; ++i) Take(chunk_[i], seen_ + i, &changes);
         seen_ += got;
+        taken += static_cast<std::size_t>(got);
     }
     return changes;
 }

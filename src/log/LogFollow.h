@@ -3,6 +3,7 @@
 // written. Polled; the file is opened for each poll, as everywhere else.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -34,12 +35,18 @@ class LogFollower {
     // Reads the whole file once: the index (if given) covers it afterwards, the open records
     // that match are watched, and polls report only what comes later. Returns the records read.
     std::int64_t Start(StartTimeIndex* index = nullptr);
-    // The changes since the last poll, in file order, closes first. A file shorter than seen, or
-    // another file at the path, was deleted or replaced: it is followed from its first record
-    // again. A missing file is waited for.
-    std::vector<LogChange> Poll();
+    // Goes on from a place known before (a reader that kept it): the records before seen were
+    // read, and of those the ones at open were open then. The next poll reports the closes.
+    void Resume(std::int64_t seen, std::vector<std::int64_t> open);
+    // The changes since the last poll, in file order, closes first; of the new records at most
+    // maxNew, the rest come with the next polls. A file shorter than seen, or another file at
+    // the path, was deleted or replaced: it is followed from its first record again, and
+    // Restarts counts up. A missing file is waited for.
+    std::vector<LogChange> Poll(std::size_t maxNew = SIZE_MAX);
 
     std::size_t Watched() const { return open_.size(); }
+    std::int64_t Seen() const { return seen_; }
+    std::uint32_t Restarts() const { return restarts_; }
 
   private:
     void Restart();
@@ -51,6 +58,7 @@ class LogFollower {
     LogPeriodScan period_;
     LogFile::Identity identity_{};
     std::int64_t seen_ = 0;
+    std::uint32_t restarts_ = 0;
     std::vector<std::int64_t> open_;  // positions of matching records seen with duration 0
     std::vector<EventRecord> chunk_;
 };

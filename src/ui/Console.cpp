@@ -29,6 +29,10 @@ Console::~Console() {
     host_.SetFrame(nullptr);
 }
 
+void Console::SetPublishing(const PublishingChoice& choice) {
+    frame_->SetPublishing(choice);
+}
+
 bool Console::Start(const std::string& workingDir) {
     const int created = frame_->OnCreate(workingDir);
     host_.SetCreating(false);

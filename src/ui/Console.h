@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "app/Publishing.h"
 #include "ui/QtHost.h"
 #include "ui/TerminationSignals.h"
 
@@ -18,6 +19,8 @@ class Console {
     // A close asked during the start-up (a signal, even during a dialog) is carried out at its
     // end: Start returns true and the console is Closed.
     bool Start(const std::string& workingDir);
+    // Before Start: the frame publishes to the broker chosen.
+    void SetPublishing(const PublishingChoice& choice);
     bool Closed() const { return host_.Frame() == nullptr; }
 
     QtHost& Host() { return host_; }

@@ -12,6 +12,7 @@
 #include "app/CMainFrame.h"
 #include "app/LogWindow.h"
 #include "app/PanelLayout.h"
+#include "app/Publishing.h"
 #include "ui/CAboutDlg.h"
 #include "ui/CDlgFirst.h"
 #include "ui/CDlgFirst1.h"
@@ -198,19 +199,23 @@ void QtHost::SetPanelToolTip(int module, const std::string& text) {
 
 void QtHost::Observe(const Observation& observation) {
     if (const auto* health = std::get_if<LinkHealthObserved>(&observation)) {
-        const QString line = QString::fromStdString(LinkHealthLine(health->report));
+        const QString line = QString::fromStdString(HealthLine(*health));
         if (window_->statusBar()->currentMessage() != line) window_->statusBar()->showMessage(line);
+    } else if (const auto* problem = std::get_if<PublishProblemObserved>(&observation)) {
+        ShowProblem(problem->text, false);
     } else if (const auto* problem = std::get_if<FileProblemObserved>(&observation)) {
-        // No dialog asked for this write: it stays in view, with its time, beside the link's
-        // health, in red until the file is written again.
-        if (!fileProblem_) {
-            fileProblem_ = new QLabel(window_.get());
-            window_->statusBar()->addPermanentWidget(fileProblem_);
-        }
-        fileProblem_->setStyleSheet(problem->resolved ? QString() : QStringLiteral("color: #c00000"));
-        fileProblem_->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss ")) +
-                              QString::fromStdString(problem->text));
+        ShowProblem(problem->text, problem->resolved);
     }
+}
+
+void QtHost::ShowProblem(const std::string& text, bool resolved) {
+    if (!fileProblem_) {
+        fileProblem_ = new QLabel(window_.get());
+        window_->statusBar()->addPermanentWidget(fileProblem_);
+    }
+    fileProblem_->setStyleSheet(resolved ? QString() : QStringLiteral("color: #c00000"));
+    fileProblem_->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss ")) +
+                          QString::fromStdString(text));
 }
 
 void QtHost::PlacePanel(int module, const Rect& rect, bool spectrumLayout) {

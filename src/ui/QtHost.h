@@ -94,6 +94,9 @@ class QtHost final : public QObject, public HostPort {
     void RequestClose() override;
     // The link's health goes to the status bar; the rest the window shows by itself.
     void Observe(const Observation& observation) override;
+    // A problem no dialog asked about stays in view, with its time, beside the link's health,
+    // in red until it is resolved (the file written again).
+    void ShowProblem(const std::string& text, bool resolved);
     bool CloseRequested() const override;
 
   private:

@@ -1,10 +1,12 @@
 // kestal: the operator console. "--headless" runs the same console without a window.
 #include <QApplication>
+#include <cstdlib>
 #include <iostream>
 
 #include "app/CommandLine.h"
 #include "app/DataDirectory.h"
 #include "app/Headless.h"
+#include "app/Publishing.h"
 #include "text/TerminalText.h"
 #include "ui/AppIcon.h"
 #include "ui/Console.h"
@@ -42,6 +44,8 @@ int main(int argc, char** argv) {
         std::cerr << kestal::ProgramName(argv[0]) << ": " << kestal::TerminalText(data.error) << "\n";
         return 1;
     }
+    console.SetPublishing(
+        kestal::ChoosePublishing(commandLine, [](const char* name) { return std::getenv(name); }));
     if (!console.Start(data.path)) return 1;
     if (console.Closed()) return 0;  // ended during the start-up, in order
     return QApplication::exec();

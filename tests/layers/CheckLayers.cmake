@@ -1,17 +1,18 @@
-# The engine's layers: settings <- link, log <- monitor <- app <- ui. Fails when a file in a
+# The engine's layers: settings <- link, log <- monitor, publish <- app <- ui. Fails when a file in a
 # layer's folder (under each of ROOTS) includes a header of a layer above it, or when link and
 # log use each other. Run as: cmake -DROOTS="dir;dir" -P CheckLayers.cmake
 set(rank_settings 0)
 set(rank_link 1)
 set(rank_log 1)
 set(rank_monitor 2)
+set(rank_publish 2)
 set(rank_app 3)
 set(rank_ui 4)
 
 set(checked 0)
 set(inversions "")
 foreach(root IN LISTS ROOTS)
-  foreach(layer settings link log monitor app ui)
+  foreach(layer settings link log monitor publish app ui)
     file(GLOB_RECURSE files "${root}/${layer}/*.h" "${root}/${layer}/*.cpp")
     foreach(file IN LISTS files)
       math(EXPR checked "${checked} + 1")
