@@ -45,7 +45,7 @@ for size in 16 22 24 32 48 64 128 256; do expected+=("/usr/share/icons/hicolor/$
 for path in "${expected[@]}"; do grep -qx "$path" "$work/contents" || fail "the package lacks $path"; done
 # Dependencies found by dpkg-shlibdeps from the binaries, beside the one written by hand.
 depends=$(dpkg-deb --field "$deb" Depends)
-for dep in libqt6widgets6 libftdi1-2 libcanberra0 libstdc++6 qt6-qpa-plugins; do
+for dep in libqt6widgets6 libftdi1-2 libcanberra0 libmosquitto1 libstdc++6 qt6-qpa-plugins; do
   [[ $depends == *"$dep"* ]] || fail "Depends lacks $dep: $depends"
 done
 dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./postinst | grep -q 'udevadm control --reload-rules' ||

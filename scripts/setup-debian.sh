@@ -9,6 +9,7 @@ run_packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libgl-dev
   libftdi1-dev libcanberra-dev sound-theme-freedesktop
+  libmosquitto-dev nlohmann-json3-dev
   fonts-dejavu-core fonts-liberation
 )
 # The suites, the benchmarks, the fuzzers, the window tests, the package check and the service
@@ -17,6 +18,7 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
   xvfb xauth x11-utils xdotool imagemagick trayer openbox
+  mosquitto mosquitto-clients openssl
   dpkg-dev file lintian appstream desktop-file-utils man-db librsvg2-bin systemd systemd-container
   libgtk-3-bin
   chromium

@@ -1,4 +1,5 @@
-// The console's arguments: --modules N for the headless console, refused outside 1..32.
+// The console's arguments: --modules N for the headless console, refused outside 1..32; the
+// broker to publish to, from the options or the environment; the health it publishes.
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -6,7 +7,14 @@
 #include <string>
 #include <vector>
 
+#include <fstream>
+#include <map>
+
 #include "app/CommandLine.h"
+#include "app/Publishing.h"
+#include "log/TempDir.h"
+#include "publish/PublishedJson.h"
+#include "publish/SchemaCheck.h"
 
 namespace kestal {
 namespace {
@@ -65,6 +73,74 @@ TEST(CommandLine, AWrongCommandLineIsToldInOneLineUnderTheProgramsName) {
     EXPECT_EQ(help, 0);
     EXPECT_EQ(out.str(), UsageText("kestal"));
     EXPECT_EQ(ProgramName("kestal-headless"), "kestal-headless");
+}
+
+struct PublishingOptions : ::testing::Test {
+    testing::TempDir dir;
+    std::map<std::string, std::string> env;
+    PublishingChoice Choose(const std::vector<std::string>& args) {
+        const CommandLine cl = Parse(args);
+        EXPECT_EQ(cl.error, "");
+        return ChoosePublishing(cl, [this](const char* name) -> const char* {
+            const auto found = env.find(name);
+            return found == env.end() ? nullptr : found->second.c_str();
+        });
+    }
+};
+
+TEST_F(PublishingOptions, OffUnlessABrokerIsNamedAndTheOptionsBeatTheEnvironment) {
+    EXPECT_FALSE(Choose({}).endpoint);
+    std::ofstream(dir.File("pw")) << "s3cret\n";
+    env = {{"KESTAL_PUBLISH", "mqtt://env-broker"}, {"KESTAL_POST", "env-post"}};
+    PublishingChoice c = Choose({});
+    ASSERT_TRUE(c.endpoint);
+    EXPECT_EQ(c.endpoint->host, "env-broker");
+    EXPECT_EQ(c.post, "env-post");
+    c = Choose({"--publish=mqtts://office:8884", "--post", "gate", "--publish-ca", "/ca.pem",
+                "--publish-user", "u", "--publish-password-file", dir.File("pw")});
+    ASSERT_TRUE(c.endpoint) << c.error;
+    EXPECT_EQ(c.endpoint->host, "office");
+    EXPECT_TRUE(c.endpoint->tls);
+    EXPECT_EQ(c.endpoint->caFile, "/ca.pem");
+    EXPECT_EQ(c.endpoint->password, "s3cret");
+    EXPECT_EQ(c.post, "gate");
+    env.clear();
+    EXPECT_FALSE(Choose({"--publish", "mqtt://office"}).post.empty());  // the host name
+}
+
+TEST_F(PublishingOptions, ChoicesThatCannotWorkAreRefusedWithTheirReason) {
+    const struct {
+        std::vector<std::string> args;
+        const char* reason;
+    } cases[] = {
+        {{"--post", "gate"}, "need '--publish'"},
+        {{"--publish", "office"}, "mqtt://HOST[:PORT]"},
+        {{"--publish", "mqtt://office", "--post", "a/b"}, "may not hold"},
+        {{"--publish", "mqtt://office", "--publish-ca", "/ca.pem"}, "for mqtts://"},
+        {{"--publish", "mqtt://office", "--publish-password-file", "/pw"}, "needs a user"},
+        {{"--publish", "mqtt://office", "--publish-user", "u", "--publish-password-file", "/nonexistent/pw"},
+         "cannot read the password file"},
+    };
+    for (const auto& c : cases)
+        EXPECT_NE(Choose(c.args).error.find(c.reason), std::string::npos)
+            << c.args.back() << ": " << Choose(c.args).error;
+    EXPECT_EQ(Parse({"--publish"}).error, "option '--publish' needs an argument");
+}
+
+TEST(PublishedHealth, TheLinksFieldsFollowTheSchemaAndTheLineSaysWhetherTheBrokerIsReached) {
+    LinkHealthReport r;
+    r.up = true;
+    r.cyclesPerSecond = 2.0;
+    r.answering = r.inService = 2;
+    const Json health = OnlineHealth("gate", LinkHealthJson(r), 3, 1'700'000'000);
+    EXPECT_EQ(testing::SchemaDifference(health, testing::ReadSchema("health.schema.json")), "")
+        << health.dump();
+    EXPECT_EQ(health["link"]["line"], "Link: 2.0 cycles/s, 2/2 modules");
+    EXPECT_EQ(HealthLine({r, std::nullopt}), "Link: 2.0 cycles/s, 2/2 modules");
+    EXPECT_EQ(HealthLine({r, PublishStatus{true, 3, ""}}),
+              "Link: 2.0 cycles/s, 2/2 modules, broker reached, 3 behind");
+    EXPECT_EQ(HealthLine({r, PublishStatus{false, 0, "x"}}),
+              "Link: 2.0 cycles/s, 2/2 modules, broker not reached, 0 behind");
 }
 
 }  // namespace

@@ -205,5 +205,31 @@ TEST_F(LogFollowTest, FollowingTakesWhatARerunOfTheQueryLists) {
     }
 }
 
+TEST_F(LogFollowTest, AResumedFollowerReportsTheClosesOfWhatWasOpenAndNewRecordsInPortions) {
+    std::vector<EventRecord> records;
+    for (int i = 0; i < 10; ++i) records.push_back(Closed(0, now + i));
+    records[2].duration = 0;  // open when the place was kept
+    records[4].duration = 0;
+    WriteAll(LogPath(), records);
+    LogFollower follower(LogPath(), [](const EventRecord&) { return true; });
+    records[2].duration = 12;  // closed since
+    WriteAll(LogPath(), records);
+    follower.Resume(6, {2, 4});
+    auto changes = follower.Poll(3);
+    ASSERT_EQ(changes.size(), 4u);
+    EXPECT_TRUE(changes[0].closed);
+    EXPECT_EQ(changes[0].position, 2);
+    EXPECT_EQ(changes[1].position, 6);
+    EXPECT_EQ(changes[3].position, 8);
+    EXPECT_EQ(follower.Watched(), 1u);  // 4 is still open
+    changes = follower.Poll(3);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].position, 9);
+    EXPECT_EQ(follower.Restarts(), 0u);
+    WriteAll(LogPath(), {Closed(0, now + 50)});
+    EXPECT_EQ(follower.Poll().size(), 1u);
+    EXPECT_EQ(follower.Restarts(), 1u);
+}
+
 }  // namespace
 }  // namespace kestal::testing
