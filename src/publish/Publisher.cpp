@@ -200,6 +200,7 @@ void Publisher::PublishChanges() {
 
 void Publisher::PublishHealth() {
     const std::int64_t now = SteadyMs();
+    if (!health_.is_object()) return;  // the link's first sample is still to come
     if (!healthDue_ && now - healthAtMs_ < HealthPeriodSeconds * 1000) return;
     std::int64_t behind = 0;
     {

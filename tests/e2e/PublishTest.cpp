@@ -7,6 +7,7 @@
 #include "HeadlessFixture.h"
 #include "publish/PublishedJson.h"
 #include "publish/Topics.h"
+#include "settings/FactorySettings.h"
 
 namespace kestal::e2e {
 namespace {
@@ -180,6 +181,50 @@ TEST_F(Publishing, AWrongPasswordIsRefusedWithAClearMessageAndTheConsoleRecords)
     EXPECT_NE(console->WaitForLine("broker not reached", 5s), "");
     Stop(*console);
     EXPECT_EQ(ReadLog().size(), 1u);
+}
+
+TEST_F(Publishing, TheOfficeReadsEveryPostsEventsOnceWithAPostColumnAndTheFilters) {
+    Broker broker(dir);
+    ASSERT_TRUE(broker.Start());
+    ConsoleProcess office(KESTAL_LOG_BIN,
+                          {"--subscribe", broker.Url(), "--csv", "--follow", "--modules", "1"}, dir.string(),
+                          {"TZ=UTC"});
+    // Two posts, each message twice (a reconnect's repeat), one event of module 2 the filter drops.
+    std::vector<std::pair<std::string, std::string>> messages;
+    SettingsBlock settings{};
+    FactorySettings(settings, 768, [] {});
+    for (const char* post : {"east", "west"})
+        for (int module : {0, 1}) {
+            EventRecord r{};
+            r.module = static_cast<std::uint8_t>(module);
+            r.alarmKinds[DetectorDc] = 1;
+            r.startTime = 1'700'000'000 + module;
+            messages.push_back(
+                {EventTopic(post, module + 1), EventMessage(post, module + 1, r, settings).dump()});
+            r.duration = 9;
+            messages.push_back(
+                {EventTopic(post, module + 1), EventMessage(post, module + 1, r, settings).dump()});
+        }
+    MqttSession::Handlers handlers;
+    MqttSession post(Endpoint(broker), handlers);
+    ASSERT_EQ(post.Connect(), "");
+    const auto deadline = Clock::now() + 10s;
+    while (!post.Connected() && Clock::now() < deadline) post.Loop(20);
+    ASSERT_TRUE(post.Connected());
+    std::this_thread::sleep_for(500ms);  // the office's subscription is in place
+    for (int pass = 0; pass < 2; ++pass)
+        for (const auto& [topic, payload] : messages) post.Publish(topic, payload, false);
+    for (int i = 0; i < 50; ++i) post.Loop(20);
+
+    ASSERT_NE(office.WaitForLine("west,1,1 module,14-11 22:13:20,00:00:09", 10s), "") << office.ErrorOutput();
+    std::this_thread::sleep_for(500ms);
+    office.Signal(SIGINT);
+    EXPECT_EQ(office.Wait(10s), 0);
+    const auto lines = office.Lines();
+    ASSERT_EQ(lines.size(), 5u) << office.ErrorOutput();  // the header and two posts' opening and close
+    EXPECT_EQ(lines[0].rfind("Post,N,Module,", 0), 0u);
+    EXPECT_EQ(lines[1].rfind("east,1,1 module,14-11 22:13:20,", 0), 0u) << lines[1];
+    EXPECT_EQ(office.CountLines(",2 module,"), 0);
 }
 
 }  // namespace

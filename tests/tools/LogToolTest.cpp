@@ -54,6 +54,13 @@ TEST(LogToolOptions, CommandLinesAreReadOrRefusedWithAReason) {
         {{"--all"}, "--all is for the report"},
         {{"--html", "r.html", "--all"}, ""},
         {{"--version"}, ""},
+        {{"--subscribe", "mqtt://office", "--csv", "--follow", "--modules", "1-4"}, ""},
+        {{"--subscribe", "mqtt://office", "--health", "--json", "--user", "u", "--password-file", "pw"}, ""},
+        {{"--subscribe", "mqtt://office", "post.dat"}, "not a log file"},
+        {{"--subscribe", "mqtt://office", "--html", "r.html"}, "writes no report"},
+        {{"--subscribe", "mqtt://office", "--type", "gsm"}, "--type is not carried"},
+        {{"--subscribe", "mqtt://office", "--health", "--csv"}, "no CSV form"},
+        {{"--ca", "ca.pem"}, "are for --subscribe"},
     };
     for (const auto& c : cases) {
         const auto parsed = logtool::ParseOptions(c.args);

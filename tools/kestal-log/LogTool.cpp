@@ -11,6 +11,7 @@
 #include <optional>
 #include <ostream>
 
+#include "LogSubscribe.h"
 #include "log/EventLog.h"
 #include "log/LogExport.h"
 #include "log/LogFile.h"
@@ -192,6 +193,7 @@ int Run(const Options& o, RunContext& context) {
         err << "kestal-log: " << TerminalText(*o.settingsPath) << " is no settings file that can be read\n";
         return FileError;
     }
+    if (!o.subscribe.empty()) return RunSubscribe(o, context, q, settings);
     if (!CheckLog(o, err)) return FileError;
     if (const auto input = OutputOverInput(o, context.outFd)) {
         err << "kestal-log: the output would overwrite " << TerminalText(*input) << ", which it reads\n";

@@ -122,7 +122,8 @@ ParsedOptions ParseOptions(std::span<const std::string> args) {
         const auto value = [&]() -> const std::string* { return i + 1 < args.size() ? &args[++i] : nullptr; };
         const bool takesValue = a == "--from" || a == "--to" || a == "--min-length" || a == "--frequency" ||
                                 a == "--modules" || a == "--type" || a == "--kind" || a == "--html" ||
-                                a == "--settings";
+                                a == "--settings" || a == "--subscribe" || a == "--ca" || a == "--user" ||
+                                a == "--password-file";
         const std::string* v = takesValue ? value() : nullptr;
         if (takesValue && !v) return fail(a + " needs a value");
         if (a == "--help" || a == "-h") {
@@ -174,6 +175,16 @@ ParsedOptions ParseOptions(std::span<const std::string> args) {
             }
         } else if (a == "--open") {
             o.openOnly = true;
+        } else if (a == "--subscribe") {
+            o.subscribe = *v;
+        } else if (a == "--ca") {
+            o.caFile = *v;
+        } else if (a == "--user") {
+            o.user = *v;
+        } else if (a == "--password-file") {
+            o.passwordFile = *v;
+        } else if (a == "--health") {
+            o.health = true;
         } else if (a.size() > 1 && a[0] == '-') {
             return fail("unknown option " + a);
         } else if (logPath) {
@@ -186,6 +197,15 @@ ParsedOptions ParseOptions(std::span<const std::string> args) {
     if (o.follow && o.output == Output::Html) return fail("--follow writes no report: --html without it");
     if (o.all && o.output != Output::Html)
         return fail("--all is for the report (--html): exports hold every event");
+    if (!o.subscribe.empty()) {
+        if (logPath) return fail("--subscribe reads a broker, not a log file: " + *logPath);
+        if (o.output == Output::Html) return fail("--subscribe writes no report: --html without it");
+        if (o.types)
+            return fail("--type is not carried by the published events: --kind gsm,dect,... instead");
+        if (o.health && o.output == Output::Csv) return fail("--health has no CSV form: the table or --json");
+    } else if (!o.caFile.empty() || !o.user.empty() || !o.passwordFile.empty() || o.health) {
+        return fail("--ca, --user, --password-file and --health are for --subscribe");
+    }
     if (logPath) o.logPath = *logPath;
     return parsed;
 }
@@ -201,6 +221,9 @@ std::string UsageErrorText(std::string_view error) {
 std::string UsageText() {
     return "Usage: kestal-log [FILTER...] [--csv | --json | --html FILE [--all]] [--settings FILE]\n"
            "                  [--follow] [protocol.dat]\n"
+           "       kestal-log --subscribe mqtt[s]://HOST[:PORT] [--ca FILE] [--user USER --password-file "
+           "FILE]\n"
+           "                  [--health] [FILTER...] [--csv | --json] [--follow]\n"
            "Shows the events of a kestal event log (default: protocol.dat in the current folder) as a\n"
            "log window lists them, without the console.\n"
            "\n"
@@ -229,6 +252,12 @@ std::string UsageText() {
            "                      file (current.cfg); otherwise the factory settings\n"
            "  --follow            after the events so far, print each new and each closed event as it\n"
            "                      reaches the log, until interrupted; a log not made yet is waited for\n"
+           "  --subscribe URL     every post's events from the MQTT broker at URL, with a post column,\n"
+           "                      each event once; without --follow until a second passes quietly\n"
+           "  --ca FILE           for mqtts://: the CA certificate the broker is checked against\n"
+           "  --user USER         the broker's user name\n"
+           "  --password-file FILE  the file whose first line is the broker's password\n"
+           "  --health            with --subscribe: the posts' health lines too\n"
            "  --help              show this text\n"
            "  --version           show the version\n"
            "\n"

@@ -22,6 +22,11 @@ struct Options {
     bool help = false;
     bool version = false;
 
+    // --subscribe: the events of every post from an MQTT broker instead of a log file.
+    std::string subscribe;  // mqtt[s]://HOST[:PORT]
+    std::string caFile, user, passwordFile;
+    bool health = false;  // the posts' health lines too
+
     // The filters; any of them selects "that matches the following conditions", none the full list.
     std::optional<std::int64_t> from, to;  // seconds since 1970 UTC
     std::optional<std::string> minLength;  // as typed, as the window's edit holds it
