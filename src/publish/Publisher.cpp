@@ -13,7 +13,7 @@ namespace kestal {
 namespace {
 
 constexpr int LoopMs = 20;
-constexpr std::int64_t PollEveryMs = 100;  // the log, while it has nothing new
+constexpr std::int64_t PollEveryMs = 50;   // the log, while it has nothing new
 constexpr std::int64_t SaveEveryMs = 200;  // the cursor, while acknowledgements come in
 constexpr std::int64_t GoodbyeMs = 1000;   // for the broker to take "offline" at a stop
 
