@@ -414,5 +414,25 @@ TEST_F(EventLogTest, TellsItsListenerAboutEveryQueuedAndClosedEvent) {
     EXPECT_EQ(changes[1].record.duration, 20);
 }
 
+TEST_F(EventLogTest, AnEventsNumberIsItsPlaceInTheFileFromOneAlsoAfterTheLogWasDeleted) {
+    std::vector<EventLogChange> changes;
+    log->SetListener([&](const EventLogChange& c) { changes.push_back(c); });
+    log->QueueEventRecord(MakeRecord(0, now));
+    log->QueueEventRecord(MakeRecord(1, now));
+    ASSERT_TRUE(log->FlushEventLog());
+    ASSERT_TRUE(log->DeleteEventLog());
+    const RecordIndex index = log->QueueEventRecord(MakeRecord(2, now));
+    log->CloseEventRecord(index);
+    ASSERT_EQ(changes.size(), 4u);
+    EXPECT_EQ(changes[1].number, 2);
+    EXPECT_GT(changes[2].index, changes[1].index);  // indexes number on
+    EXPECT_EQ(changes[2].number, 1);                // the new file's first record
+    EXPECT_EQ(changes[3].number, 1);
+    // A publishing console writes the buffer at once, and says whether there was anything to write.
+    EXPECT_TRUE(log->SecurePending());
+    EXPECT_EQ(ReadAll(LogPath()).size(), 1u);
+    EXPECT_FALSE(log->SecurePending());
+}
+
 }  // namespace
 }  // namespace kestal::testing
