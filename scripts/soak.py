@@ -126,7 +126,8 @@ def soak(a, faults, seed):
     for _, l in lines:
         if l.startswith("event opened: record "):
             parts = l.split()
-            opened[int(parts[3])] = (int(parts[5]) - 1, parts[6].split(","))
+            # "record N" counts from 1: the record's place in protocol.dat is N - 1.
+            opened[int(parts[3]) - 1] = (int(parts[5]) - 1, parts[6].split(","))
     data = open(os.path.join(workdir, "protocol.dat"), "rb").read() if os.path.exists(
         os.path.join(workdir, "protocol.dat")) else b""
     torn = len(data) % RECORD

@@ -65,7 +65,7 @@ TEST_F(BadInput, AHugeSettingsFileIsSavedAndTheLogFlushedAtTheClose) {
     constexpr off_t Huge = off_t{1} << 40;
     ASSERT_EQ(::truncate(config.c_str(), Huge), 0);
     auto console = Start("sim:" + Scenario("at 6 dc 0 +60\n"));
-    ASSERT_NE(console->WaitForLine("event opened: record 0", 60s), "") << console->ErrorOutput();
+    ASSERT_NE(console->WaitForLine("event opened: record 1", 60s), "") << console->ErrorOutput();
     console->Signal(SIGTERM);  // before the periodic flush: only the close writes the record
     EXPECT_EQ(console->Wait(30s), 0) << console->ErrorOutput();
 
