@@ -211,7 +211,7 @@ TEST_F(LogFollowTest, AResumedFollowerReportsTheClosesOfWhatWasOpenAndNewRecords
     records[2].duration = 0;  // open when the place was kept
     records[4].duration = 0;
     WriteAll(LogPath(), records);
-    LogFollower follower(LogPath(), [](const EventRecord&) { return true; });
+    LogFollower follower(LogPath(), LogFilter{}, 0, 0);
     records[2].duration = 12;  // closed since
     WriteAll(LogPath(), records);
     follower.Resume(6, {2, 4});

@@ -36,7 +36,7 @@ TEST_F(Subscribed, TheOfficesRowIsThePostsOwnWithThePostInFront) {
     // The office has the factory names: the post's name of the module comes with the message.
     SettingsBlock office{};
     FactorySettings(office, 768, [] {});
-    EXPECT_EQ(SubscribedLine(e, logtool::Output::Csv, office), "east," + LogCsvLine(own));
+    EXPECT_EQ(SubscribedLine(e, logtool::Output::Csv, office), "east," + LogCsvLine(r, own));
     EXPECT_EQ(SubscribedLine(e, logtool::Output::Table, office), "closed  east  " + LogTextLine(own));
     const Json line = Json::parse(SubscribedLine(e, logtool::Output::Json, office));
     EXPECT_EQ(line["post"], "east");

@@ -4,7 +4,7 @@
 #include <ostream>
 
 #include "log/LogExport.h"
-#include "log/LogFollow.h"
+#include "log/LogFilterMatch.h"
 #include "publish/MqttSession.h"
 #include "publish/Topics.h"
 
@@ -22,6 +22,18 @@ std::string NumberText(const Json& value) {
 std::string TextOf(const Json& o, const char* key) {
     const auto found = o.find(key);
     return found != o.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+// The window's conditions and the tool's own. Messages of many posts come in no order of time,
+// so the period is each event's own start: later than From, not later than To.
+bool Passes(const EventRecord& r, const WindowQuery& q) {
+    const LogFilter& f = q.filter;
+    if (f.useConditions) {
+        if (f.fromOn && r.startTime <= q.from) return false;
+        if (f.toOn && r.startTime > q.to) return false;
+        if (!PassesRecordConditions(r, f)) return false;
+    }
+    return q.Extra(r);
 }
 
 }  // namespace
@@ -80,7 +92,7 @@ std::string SubscribedLine(const ReceivedEvent& e, Output output, const Settings
         case Output::Json:
             return JsonLine(e.object);
         case Output::Csv:
-            return CsvField(e.post) + "," + LogCsvLine(RowOf(e, settings));
+            return CsvField(e.post) + "," + LogCsvLine(RecordOf(e), RowOf(e, settings));
         default:
             return std::string(e.closed ? "closed  " : "opened  ") + e.post + "  " +
                    LogTextLine(RowOf(e, settings));
@@ -145,7 +157,7 @@ int RunSubscribe(const Options& o, RunContext& context, const WindowQuery& q, co
         const auto e = ReadEventMessage(payload);
         if (!e || !repeats.FirstTime(*e)) return;
         const EventRecord r = RecordOf(*e);
-        if (!MatchesLogFilter(r, q.filter, q.from, q.to) || !q.Extra(r)) return;
+        if (!Passes(r, q)) return;
         out << SubscribedLine(*e, o.output, settings);
     };
 
