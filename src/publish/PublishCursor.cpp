@@ -52,15 +52,18 @@ PublishCursor ReadPublishCursor(const std::string& path) {
 
 bool WritePublishCursor(const std::string& path, const PublishCursor& c) {
     const std::string temp = path + ".new";
-    {
-        std::ofstream file(temp, std::ios::trunc);
-        file << CursorHeader << "\nnext " << c.next << "\nstart " << c.lastStartTime << "\nopen";
-        for (const std::int64_t p : c.open) file << ' ' << p;
-        file << "\n";
-        file.flush();
-        if (!file) return false;
-    }
-    if (!SyncPath(temp, O_RDONLY) || std::rename(temp.c_str(), path.c_str()) != 0) return false;
+    std::ostringstream text;
+    text << CursorHeader << "\nnext " << c.next << "\nstart " << c.lastStartTime << "\nopen";
+    for (const std::int64_t p : c.open) text << ' ' << p;
+    text << "\n";
+    const std::string bytes = text.str();
+    // Never through a link planted at the temporary's name.
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    const bool written =
+        ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!written || std::rename(temp.c_str(), path.c_str()) != 0) return false;
     const std::string folder = std::filesystem::path(path).parent_path().string();
     return SyncPath(folder.empty() ? "." : folder, O_RDONLY | O_DIRECTORY);
 }

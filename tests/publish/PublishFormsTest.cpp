@@ -123,6 +123,11 @@ TEST_F(Cursor, KeptWholeAndTrustedOnlyForTheLogItWasWrittenFor) {
     const PublishCursor c{2, now + 5, {0}};
     ASSERT_TRUE(WritePublishCursor(CursorPath(), c));
     EXPECT_FALSE(std::filesystem::exists(CursorPath() + ".new"));
+    // A link planted at the temporary's name is not written through.
+    std::filesystem::create_symlink(dir.File("elsewhere"), CursorPath() + ".new");
+    EXPECT_FALSE(WritePublishCursor(CursorPath(), c));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("elsewhere")));
+    std::filesystem::remove(CursorPath() + ".new");
     EXPECT_EQ(ReadPublishCursor(CursorPath()), c);
     EXPECT_EQ(CursorForLog(c, LogPath()), c);
 
