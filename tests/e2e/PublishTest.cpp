@@ -216,14 +216,14 @@ TEST_F(Publishing, TheOfficeReadsEveryPostsEventsOnceWithAPostColumnAndTheFilter
         for (const auto& [topic, payload] : messages) post.Publish(topic, payload, false);
     for (int i = 0; i < 50; ++i) post.Loop(20);
 
-    ASSERT_NE(office.WaitForLine("west,1,1 module,14-11 22:13:20,00:00:09", 10s), "") << office.ErrorOutput();
+    ASSERT_NE(office.WaitForLine("west,1,1 module,2023-11-14T22:13:20+00:00,00:00:09,9,", 10s), "") << office.ErrorOutput();
     std::this_thread::sleep_for(500ms);
     office.Signal(SIGINT);
     EXPECT_EQ(office.Wait(10s), 0);
     const auto lines = office.Lines();
     ASSERT_EQ(lines.size(), 5u) << office.ErrorOutput();  // the header and two posts' opening and close
     EXPECT_EQ(lines[0].rfind("Post,N,Module,", 0), 0u);
-    EXPECT_EQ(lines[1].rfind("east,1,1 module,14-11 22:13:20,", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[1].rfind("east,1,1 module,2023-11-14T22:13:20+00:00,", 0), 0u) << lines[1];
     EXPECT_EQ(office.CountLines(",2 module,"), 0);
 }
 
