@@ -62,12 +62,14 @@ PublishingChoice ChoosePublishing(const CommandLine& cl, const EnvironmentLookup
 
 Json LinkHealthJson(const LinkHealthReport& r) {
     Json o;
+    o["opened"] = r.opened;
     o["up"] = r.up;
     o["cyclesPerSecond"] = r.cyclesPerSecond < 0 ? Json(nullptr) : Json(r.cyclesPerSecond);
     o["answering"] = r.answering;
     o["inService"] = r.inService;
     o["notWatched"] = r.notWatched;
     o["downSeconds"] = r.downSeconds;
+    o["stalledSeconds"] = r.stalledSeconds;
     o["reopens"] = r.reopens;
     o["badBlocks"] = r.badBlocks;
     o["line"] = LinkHealthLine(r);

@@ -129,7 +129,7 @@ TEST_F(PublishingOptions, ChoicesThatCannotWorkAreRefusedWithTheirReason) {
 
 TEST(PublishedHealth, TheLinksFieldsFollowTheSchemaAndTheLineSaysWhetherTheBrokerIsReached) {
     LinkHealthReport r;
-    r.up = true;
+    r.opened = r.up = true;
     r.cyclesPerSecond = 2.0;
     r.answering = r.inService = 2;
     const Json health = OnlineHealth("gate", LinkHealthJson(r), 3, 1'700'000'000);

@@ -74,6 +74,15 @@ TEST_F(Subscribed, HealthLinesSayThePostItsStatusAndItsLink) {
     EXPECT_EQ(logtool::SubscribedHealthLine(OfflineHealth("east").dump(), logtool::Output::Table),
               "health  east  offline\n");
     EXPECT_EQ(logtool::SubscribedHealthLine("offline", logtool::Output::Table), "");
+    // A post's name from outside reaches the terminal escaped, in the health and the event lines.
+    const std::string planted = "east\x1b]0;owned\x07";
+    EXPECT_EQ(
+        logtool::SubscribedHealthLine(OfflineHealth(planted).dump(), logtool::Output::Table).find('\x1b'),
+        std::string::npos);
+    EXPECT_EQ(SubscribedLine(Received(MakeRecord(0, 1'700'000'000), 1, planted.c_str()),
+                             logtool::Output::Table, settings)
+                  .find('\x1b'),
+              std::string::npos);
 }
 
 }  // namespace

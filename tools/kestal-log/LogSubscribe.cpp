@@ -7,6 +7,7 @@
 #include "log/LogFilterMatch.h"
 #include "publish/MqttSession.h"
 #include "publish/Topics.h"
+#include "text/TerminalText.h"
 
 namespace kestal::logtool {
 
@@ -94,7 +95,8 @@ std::string SubscribedLine(const ReceivedEvent& e, Output output, const Settings
         case Output::Csv:
             return CsvField(e.post) + "," + LogCsvLine(RecordOf(e), RowOf(e, settings));
         default:
-            return std::string(e.closed ? "closed  " : "opened  ") + e.post + "  " +
+            // A post's texts come from outside: shown escaped, as every cell of the table.
+            return std::string(e.closed ? "closed  " : "opened  ") + TerminalText(e.post) + "  " +
                    LogTextLine(RowOf(e, settings));
     }
 }
@@ -103,9 +105,10 @@ std::string SubscribedHealthLine(std::string_view payload, Output output) {
     const Json o = Json::parse(payload, nullptr, false);
     if (!o.is_object() || !o.contains("post")) return {};
     if (output == Output::Json) return JsonLine(o);
-    std::string line = "health  " + TextOf(o, "post") + "  " + TextOf(o, "status");
+    std::string line =
+        "health  " + TerminalText(TextOf(o, "post")) + "  " + TerminalText(TextOf(o, "status"));
     if (const auto link = o.find("link"); link != o.end() && link->is_object())
-        line += "  " + TextOf(*link, "line");
+        line += "  " + TerminalText(TextOf(*link, "line"));
     if (const auto behind = o.find("behind"); behind != o.end() && behind->is_number_integer())
         line += ", " + behind->dump() + " behind";
     return line + "\n";
@@ -175,12 +178,14 @@ int RunSubscribe(const Options& o, RunContext& context, const WindowQuery& q, co
         }
         out.flush();
         if (!o.follow || !context.keepFollowing()) break;
-        context.err << "kestal-log: " << (problem.empty() ? "the broker's connection was lost" : problem)
+        context.err << "kestal-log: "
+                    << TerminalText(problem.empty() ? "the broker's connection was lost" : problem)
                     << "; trying again\n";
         context.waitForPoll();
     }
-    context.err << "kestal-log: " << o.subscribe << ": "
-                << (problem.empty() ? std::string("the broker's connection was lost") : problem) << "\n";
+    context.err << "kestal-log: " << TerminalText(o.subscribe) << ": "
+                << TerminalText(problem.empty() ? std::string("the broker's connection was lost") : problem)
+                << "\n";
     return everConnected ? Done : FileError;
 }
 
