@@ -70,11 +70,11 @@ TEST_F(Headless, AnEventsLengthIsTheSameWhateverTheStationsCycle) {
     }
     for (std::size_t i = 0; i < consoles.size(); ++i) {
         ConsoleProcess& console = *consoles[i];
-        const std::string closed = console.WaitForLine("event closed: record 0 module 1 DetectorDc", 60s);
+        const std::string closed = console.WaitForLine("event closed: record 1 module 1 DetectorDc", 60s);
         ASSERT_NE(closed, "") << cycles[i] << " ms: " << console.ErrorOutput();
         Stop(console);
         long duration = -1;
-        ASSERT_EQ(std::sscanf(closed.c_str(), "event closed: record 0 module 1 DetectorDc duration %ld s",
+        ASSERT_EQ(std::sscanf(closed.c_str(), "event closed: record 1 module 1 DetectorDc duration %ld s",
                               &duration),
                   1)
             << closed;

@@ -118,14 +118,14 @@ struct LogWrites : ::testing::Test {
             if (line.rfind("event opened: record ", 0) == 0) ++opened;
             if (std::sscanf(line.c_str(), "event closed: record %ld module %*d %*s duration %ld s", &record,
                             &duration) == 2)
-                closed[record] = duration;
+                closed[record - 1] = duration;  // "record N" counts from 1
         }
         const auto log = ReadLog();
         EXPECT_EQ(static_cast<int>(log.size()), opened);
         EXPECT_GT(closed.size(), 0u);
         for (const auto& [record, duration] : closed) {
             ASSERT_LT(static_cast<std::size_t>(record), log.size());
-            EXPECT_EQ(log[record].duration, duration) << "record " << record;
+            EXPECT_EQ(log[record].duration, duration) << "record " << record + 1;
         }
     }
 
