@@ -247,7 +247,7 @@ std::string Boot(GuestRun& r) {
     ConsoleProcess guest(FindProgram("qemu-system-x86_64"), qemu, r.dir.string());
 
     // Meanwhile the reference: the same console on the host, through the unix backend.
-    if (!RunOnHost(r.dir, "unix", "event closed: record 0"))
+    if (!RunOnHost(r.dir, "unix", "event closed: record 1"))
         return "the reference console on the host failed";
 
     const int status = guest.Wait(600s);
@@ -331,8 +331,8 @@ TEST_F(GuestUsb, BothBackendsPollEveryModuleAndRecordTheEventsBeforeAndAfterUnpl
             badBlocks = std::max(badBlocks, std::stoi(line.substr(at + 12)));
         }
         EXPECT_LE(badBlocks, Unplugs);
-        EXPECT_EQ(Count(out, "event opened: record 0 module 1 DetectorDc"), 1);
-        EXPECT_EQ(Count(out, "event opened: record 1 module 2 DetectorDc"), 1);
+        EXPECT_EQ(Count(out, "event opened: record 1 module 1 DetectorDc"), 1);
+        EXPECT_EQ(Count(out, "event opened: record 2 module 2 DetectorDc"), 1);
         const auto log = ReadLog(Results(backend) / "protocol.dat");
         ASSERT_EQ(log.size(), 2u);
         for (std::size_t i = 0; i < log.size(); ++i) {

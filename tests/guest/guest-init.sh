@@ -80,7 +80,7 @@ run_backend() {
     kestal --headless --link "$2" --dir "$R" >"$R/console.out" 2>"$R/console.err" &
     console=$!
     wait_lines "link: polling" 1 90 && mark polling
-    wait_lines "event closed: record 0" 1 120 && mark event-closed
+    wait_lines "event closed: record 1" 1 120 && mark event-closed
     n=1
     while [ $n -le "$UNPLUGS" ]; do
         sleep 2
@@ -93,7 +93,7 @@ run_backend() {
         n=$((n + 1))
         wait_lines "link: polling" $n 60 && mark polling
     done
-    wait_lines "event closed: record 1" 1 120 && mark event-closed
+    wait_lines "event closed: record 2" 1 120 && mark event-closed
     sleep 2
     kill -TERM $console
     wait $console
