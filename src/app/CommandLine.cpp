@@ -7,6 +7,8 @@
 
 #include "app/LinkCheck.h"
 #include "app/Publishing.h"
+#include "link/CFTDI.h"
+#include "link/ChipListing.h"
 #include "text/TerminalText.h"
 
 namespace kestal {
@@ -70,6 +72,8 @@ CommandLine ParseCommandLine(int argc, char** argv) {
             cl.help = true;
         } else if (arg == "--version") {
             cl.version = true;
+        } else if (arg == "--list-devices") {
+            cl.listDevices = true;
         } else if (TakeTextOption(cl, argc, argv, i)) {
             if (!cl.error.empty()) break;
         } else if (arg == "--modules" || arg.starts_with("--modules=")) {
@@ -103,13 +107,17 @@ std::string UsageText(const char* program) {
            " [--headless [--modules N]] [--link LINK] [--dir DIR]\n"
            "       [--publish mqtt[s]://HOST[:PORT] [--post NAME] [--publish-ca FILE]\n"
            "        [--publish-user USER --publish-password-file FILE]]\n"
+           "       " +
+           program +
+           " --list-devices\n"
            "Operator console of the RM 417 multi-zone radio-monitoring system.\n"
            "\n"
            "  --headless     run without a window: poll, detect, log and print events\n"
            "  --modules N    with --headless: watch N modules (1 to 32), the answer to the\n"
            "                 first-run question (the launch scan then finds them)\n"
-           "  --link LINK    how to reach the base station: usb (default), tty, tty:PATH,\n"
-           "                 sim, sim:SCENARIO-FILE, unix:PATH (also from KESTAL_LINK)\n"
+           "  --link LINK    how to reach the base station: usb (default), usb:serial=TEXT,\n"
+           "                 usb:description=TEXT, tty, tty:serial=TEXT, tty:description=TEXT,\n"
+           "                 tty:PATH, sim, sim:SCENARIO-FILE, unix:PATH (also from KESTAL_LINK)\n"
            "  --dir DIR      keep current.cfg and protocol.dat in DIR, made when missing;\n"
            "                 $XDG_DATA_HOME/kestal is the user's data folder, as the menu uses\n"
            "  --publish URL  publish events and health to an MQTT broker, mqtt://HOST[:PORT]\n"
@@ -118,6 +126,7 @@ std::string UsageText(const char* program) {
            "  --publish-ca FILE  the CA certificate an mqtts:// broker is checked against\n"
            "  --publish-user USER, --publish-password-file FILE\n"
            "                 the broker's credentials; the password only from a file\n"
+           "  --list-devices list the FTDI chips that can be chosen, and exit\n"
            "  --help         show this help and exit\n"
            "  --version      show the version and exit\n"
            "\n"
@@ -147,6 +156,15 @@ std::optional<int> AnswerCommandLine(const CommandLine& cl, const char* argv0) {
     }
     if (cl.version) {
         std::cout << VersionText();
+        return 0;
+    }
+    if (cl.listDevices) {
+        const ChipListing listing = ListChips(ProgramDriverLibraryCandidates());
+        if (!listing.listed) {
+            std::cerr << program << ": " << TerminalText(listing.problem) << "\n";
+            return 1;
+        }
+        std::cout << ChipTable(listing.chips);
         return 0;
     }
     if (const PublishingChoice publishing =

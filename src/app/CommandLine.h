@@ -10,6 +10,7 @@ struct CommandLine {
     bool headless = false;
     bool help = false;
     bool version = false;
+    bool listDevices = false;  // --list-devices: the FTDI chips the driver library sees
     std::string link;         // --link LINK, empty: KESTAL_LINK or usb
     std::string dir;          // --dir DIR, empty: the working directory
     int modules = 0;          // --modules N (1..32, headless only): the first-run answer; 0: not given

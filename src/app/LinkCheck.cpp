@@ -26,14 +26,9 @@ std::optional<std::string> ScenarioProblem(const std::string& file) {
 }  // namespace
 
 std::optional<std::string> LinkProblem(std::string_view link) {
-    if (link.empty() || link == "usb" || link == "tty" || link == "sim") return std::nullopt;
-    const auto colon = link.find(':');
-    const std::string_view name = link.substr(0, colon);
-    const bool known = name == "tty" || name == "sim" || name == "unix";
-    if (known && colon != std::string_view::npos && colon + 1 < link.size()) {
-        if (name == "sim") return ScenarioProblem(std::string(link.substr(colon + 1)));
-        return std::nullopt;
-    }
+    const auto form = ParseLinkForm(link);
+    if (form && form->backend == LinkBackend::Sim && !form->path.empty()) return ScenarioProblem(form->path);
+    if (form) return std::nullopt;
     return "malformed link '" + TerminalText(link, MaxEchoedBytes) + "'; the valid forms are " +
            std::string(LinkForms);
 }

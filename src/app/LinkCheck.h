@@ -1,14 +1,14 @@
-// The forms LINK may take (from --link or KESTAL_LINK). The driver library would take anything
-// else for a device that is never found, so the console refuses it before it starts.
+// The forms LINK may take (from --link or KESTAL_LINK), read by the driver library's own parser.
+// A malformed one would never reach a device, so the console refuses it before it starts.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
 
-namespace kestal {
+#include "kestal/LinkForm.h"
 
-inline constexpr std::string_view LinkForms = "usb, tty, tty:PATH, sim, sim:SCENARIO-FILE, unix:PATH";
+namespace kestal {
 
 // What is wrong with link, or none when the console can run on it (empty means usb). A
 // scenario file must be a regular file the station can play.

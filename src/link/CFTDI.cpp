@@ -31,8 +31,11 @@ std::vector<std::string> DriverLibraryCandidates(const char* kestalD2xx, const s
     return {(dir / LibraryName).string(), (dir / ".." / "lib" / "kestal" / LibraryName).string()};
 }
 
-CFTDI::CFTDI(LinkPort& host, LinkClock& clock)
-    : CFTDI(host, DriverLibraryCandidates(std::getenv("KESTAL_D2XX"), ExecutablePath()), clock) {}
+std::vector<std::string> ProgramDriverLibraryCandidates() {
+    return DriverLibraryCandidates(std::getenv("KESTAL_D2XX"), ExecutablePath());
+}
+
+CFTDI::CFTDI(LinkPort& host, LinkClock& clock) : CFTDI(host, ProgramDriverLibraryCandidates(), clock) {}
 
 CFTDI::CFTDI(LinkPort& host, const std::vector<std::string>& libraryCandidates, LinkClock& clock)
     : host_(host), clock_(clock) {

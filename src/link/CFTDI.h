@@ -24,6 +24,8 @@ inline constexpr const char* StationDescription = "USB <-> Serial";
 // set, otherwise libkestal-d2xx.so beside the executable, then in ../lib/kestal/ from there.
 // Never the working directory or the loader's search path unless KESTAL_D2XX names a bare name.
 std::vector<std::string> DriverLibraryCandidates(const char* kestalD2xx, const std::string& executablePath);
+// The candidates for this program, from KESTAL_D2XX and its own path.
+std::vector<std::string> ProgramDriverLibraryCandidates();
 
 class CFTDI {
   public:

@@ -6,11 +6,25 @@
 #include <fstream>
 
 #include "app/LinkCheck.h"
+#include "support/LinkFormCases.h"
 
 namespace kestal {
 namespace {
 
-TEST(LinkProblem, MalformedLinksAreRefusedWithTheValidForms) {
+TEST(LinkProblem, RefusesExactlyTheFormsTheDriverLibraryRefuses) {
+    for (const auto& c : test::LinkFormCases) {
+        const auto problem = LinkProblem(c.text);
+        if (c.wellFormed) {
+            EXPECT_FALSE(problem) << c.text << ": " << *problem;
+            continue;
+        }
+        ASSERT_TRUE(problem) << c.text;
+        EXPECT_EQ(*problem, "malformed link '" + std::string(c.text) + "'; the valid forms are " +
+                                std::string(LinkForms));
+    }
+}
+
+TEST(LinkProblem, AScenarioMustBeAFileTheStationCanPlay) {
     const auto dir = std::filesystem::temp_directory_path() / ("kestal-link-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string scenario = (dir / "station.txt").string();
@@ -23,20 +37,7 @@ TEST(LinkProblem, MalformedLinksAreRefusedWithTheValidForms) {
         std::string link;
         const char* problem;  // none: accepted
     } cases[] = {
-        {"", nullptr},
-        {"usb", nullptr},
-        {"tty", nullptr},
-        {"tty:/dev/ttyUSB0", nullptr},
-        {"sim", nullptr},
         {"sim:" + scenario, nullptr},
-        {"unix:/run/station.sock", nullptr},
-        {"garbage", "malformed link 'garbage'"},
-        {"USB", "malformed link 'USB'"},
-        {"usb:x", "malformed link"},
-        {"tty:", "malformed link"},
-        {"unix:", "malformed link"},
-        {"unix", "malformed link"},
-        {"sim:", "malformed link"},
         {"sim:" + dir.string(), "is not a regular file"},
         {"sim:/dev/zero", "is not a regular file"},
         {"sim:" + (dir / "missing.txt").string(), "cannot be found"},
@@ -50,9 +51,6 @@ TEST(LinkProblem, MalformedLinksAreRefusedWithTheValidForms) {
         }
         ASSERT_TRUE(problem) << c.link;
         EXPECT_NE(problem->find(c.problem), std::string::npos) << *problem;
-        if (problem->starts_with("malformed")) {
-            EXPECT_NE(problem->find(LinkForms), std::string::npos);
-        }
     }
     std::filesystem::remove_all(dir);
 }

@@ -1,5 +1,5 @@
 // The headless console against bad input at start-up and at the close: a huge current.cfg,
-// FIFOs at the names of its files, and links it cannot run on.
+// FIFOs at the names of its files, links it cannot run on, and the chip listing that needs none.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -96,7 +96,10 @@ TEST_F(BadInput, MalformedLinksStopTheStartWithTheValidForms) {
     const struct {
         std::string link, variable, error;
     } cases[] = {
-        {"garbage", "", "valid forms are usb, tty, tty:PATH, sim, sim:SCENARIO-FILE, unix:PATH"},
+        {"garbage", "",
+         "valid forms are usb, usb:serial=TEXT, usb:description=TEXT, tty, tty:serial=TEXT, "
+         "tty:description=TEXT, tty:PATH, sim, sim:SCENARIO-FILE, unix:PATH"},
+        {"usb:serial=", "", "malformed link 'usb:serial='"},
         {"", "USB", "malformed link 'USB'"},
         {"tty:", "", "malformed link 'tty:'"},
         {"", "unix:", "malformed link 'unix:'"},
@@ -114,6 +117,15 @@ TEST_F(BadInput, MalformedLinksStopTheStartWithTheValidForms) {
         EXPECT_NE(console->ErrorOutput().find(c.error), std::string::npos) << console->ErrorOutput();
     }
     EXPECT_FALSE(fs::exists(dir / "current.cfg"));  // it never started
+}
+
+// The listing runs whatever the link, through the driver library beside the program.
+TEST_F(BadInput, ListDevicesAnswersAndExitsWithoutStarting) {
+    ConsoleProcess console(KESTAL_BIN, {"--list-devices"}, dir.string(), {"KESTAL_LINK=garbage"});
+    EXPECT_EQ(console.Wait(10s), 0) << console.ErrorOutput();
+    const std::string first = console.WaitForLine("", 5s);  // the output may still be on its way
+    EXPECT_TRUE(first == "No FTDI chip found." || first.starts_with("DESCRIPTION")) << first;
+    EXPECT_FALSE(fs::exists(dir / "current.cfg"));
 }
 
 }  // namespace

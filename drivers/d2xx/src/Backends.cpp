@@ -1,35 +1,47 @@
 #include "src/Backends.h"
 
+#include <iterator>
+
 namespace kestal::d2xx {
 
 namespace {
 
+// In the order of LinkBackend.
 constexpr Backend BackendTable[] = {
-    {"usb", Argument::None, OpenUsbLink},
-    {"tty", Argument::Optional, OpenTtyLink},
-    {"sim", Argument::Optional, OpenSimLink},
-    {"unix", Argument::Required, OpenUnixLink},
+    {"usb", OpenUsbLink},
+    {"tty", OpenTtyLink},
+    {"sim", OpenSimLink},
+    {"unix", OpenUnixLink},
 };
+static_assert(std::size(BackendTable) == static_cast<std::size_t>(LinkBackend::Unix) + 1);
 
 }  // namespace
 
 LinkChoice ChooseLink(const char* linkVariable) {
-    std::string_view text = linkVariable && *linkVariable ? linkVariable : "usb";
-    std::string_view name = text, argument;
-    const bool hasArgument = text.find(':') != std::string_view::npos;
-    if (hasArgument) {
-        name = text.substr(0, text.find(':'));
-        argument = text.substr(text.find(':') + 1);
-    }
     LinkChoice choice;
-    for (const Backend& b : BackendTable) {
-        if (b.name != name) continue;
-        if (b.argument == Argument::None && hasArgument) return choice;
-        if (b.argument == Argument::Required && argument.empty()) return choice;
-        choice.backend = &b;
-        choice.argument = argument;
-    }
+    const auto form = ParseLinkForm(linkVariable ? linkVariable : "");
+    if (!form) return choice;
+    choice.backend = &BackendTable[static_cast<int>(form->backend)];
+    choice.argument = form->path;
+    choice.selector = form->selector;
+    choice.chip = form->chip;
     return choice;
+}
+
+DeviceQuery ChosenDevice(const LinkChoice& choice, const DeviceQuery& asked) {
+    DeviceQuery query;
+    switch (choice.selector) {
+        case ChipSelector::Asked:
+            return asked;
+        case ChipSelector::Serial:
+            query.by = DeviceQuery::By::Serial;
+            break;
+        case ChipSelector::Description:
+            query.by = DeviceQuery::By::Description;
+            break;
+    }
+    query.text = choice.chip;
+    return query;
 }
 
 }  // namespace kestal::d2xx

@@ -1,13 +1,17 @@
 // The D2XX C functions: each checks its handle and arguments and passes the call to the device's link.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #pragma GCC visibility push(default)
+#include "kestal/chips.h"
 #include "kestal/d2xx.h"
 #pragma GCC visibility pop
 
+#include "backends/tty/SysfsLookup.h"
 #include "src/Backends.h"
+#include "src/FtdiChip.h"
 #include "src/HandleTable.h"
 
 using namespace kestal::d2xx;
@@ -20,12 +24,19 @@ FT_STATUS OpenBy(const DeviceQuery& query, FT_HANDLE* pHandle) {
     const LinkChoice choice = ChooseLink(std::getenv("KESTAL_LINK"));
     if (!choice.backend) return FT_DEVICE_NOT_FOUND;
     std::unique_ptr<Link> link;
-    const FT_STATUS status = choice.backend->open(choice.argument, query, link);
+    const FT_STATUS status = choice.backend->open(choice.argument, ChosenDevice(choice, query), link);
     if (status != FT_OK) return status;
     const FT_HANDLE handle = Handles().Add(std::move(link));
     if (!handle) return FT_INSUFFICIENT_RESOURCES;
     *pHandle = handle;
     return FT_OK;
+}
+
+template <std::size_t Size>
+void CopyText(const std::string& text, char (&field)[Size]) {
+    const std::size_t n = std::min(text.size(), Size - 1);
+    std::memcpy(field, text.data(), n);
+    field[n] = '\0';
 }
 
 // Runs `call` on the device of `handle`, one call at a time.
@@ -120,6 +131,19 @@ FT_STATUS FT_EE_Read(FT_HANDLE ftHandle, PFT_PROGRAM_DATA) {
 
 FT_STATUS FT_EE_Program(FT_HANDLE ftHandle, PFT_PROGRAM_DATA) {
     return OnDevice(ftHandle, [](Link&) -> FT_STATUS { return FT_NOT_SUPPORTED; });
+}
+
+FT_STATUS Kestal_ListChips(KESTAL_CHIP* chips, DWORD capacity, DWORD* count) {
+    if (!count || (!chips && capacity > 0)) return FT_INVALID_PARAMETER;
+    const std::vector<FtdiChip> found = ListChips(SystemSysfs);
+    *count = static_cast<DWORD>(found.size());
+    for (std::size_t i = 0; i < found.size() && i < capacity; ++i) {
+        CopyText(found[i].description, chips[i].description);
+        CopyText(found[i].serial, chips[i].serial);
+        CopyText(found[i].busPath, chips[i].busPath);
+        CopyText(found[i].ttys, chips[i].ttys);
+    }
+    return FT_OK;
 }
 
 }  // extern "C"

@@ -1,5 +1,5 @@
 // A scripted D2XX library for the link tests: one device, a receive queue filled by the test.
-// Built once complete and once without FT_GetStatus.
+// Built once complete and once without FT_GetStatus and the chip list.
 #include <algorithm>
 #include <cstring>
 #include <deque>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fake/FakeD2xxControl.h"
+#include "kestal/chips.h"
 #include "kestal/d2xx.h"
 
 namespace {
@@ -149,4 +150,17 @@ FT_STATUS FT_Purge(FT_HANDLE handle, ULONG mask) {
     if (mask & FT_PURGE_RX) d.rx.clear();
     return FT_OK;
 }
+
+#ifndef FAKE_D2XX_WITHOUT_GET_STATUS
+// Two chips: the station's adapter held by ftdi_sio, and a programmer no kernel driver holds.
+FT_STATUS Kestal_ListChips(KESTAL_CHIP* chips, DWORD capacity, DWORD* count) {
+    static const KESTAL_CHIP known[] = {
+        {"USB <-> Serial", "FT4XK2QA", "1-1.2", "/dev/ttyUSB0"},
+        {"Dual RS232-HS", "", "3-4", ""},
+    };
+    *count = 2;
+    std::copy(known, known + std::min<DWORD>(capacity, 2), chips);
+    return FT_OK;
+}
+#endif
 }

@@ -22,8 +22,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* FtdiVendorId = "0403";
-
 class TtyLink final : public Link {
   public:
     explicit TtyLink(int fd) : fd_(fd) {}
@@ -128,7 +126,7 @@ FT_STATUS OpenTtyLink(const std::string& argument, const DeviceQuery& query, std
     }
     int index = 0;
     FT_STATUS status = FT_DEVICE_NOT_FOUND;
-    for (const UsbSerialPort& port : ListUsbSerialPorts("/sys")) {
+    for (const UsbSerialPort& port : ListUsbSerialPorts(SystemSysfs)) {
         const bool match = query.by == DeviceQuery::By::Description ? port.product == query.text
                            : query.by == DeviceQuery::By::Serial
                                ? port.serial == query.text

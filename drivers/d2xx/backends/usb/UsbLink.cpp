@@ -9,6 +9,7 @@
 
 #include "src/Backends.h"
 #include "src/BufferedLink.h"
+#include "src/FtdiChip.h"
 
 namespace kestal::d2xx {
 
@@ -83,7 +84,36 @@ bool Matches(ftdi_context* ftdi, libusb_device* dev, const DeviceQuery& query, i
     return false;
 }
 
+// Where the chip is plugged in, named as sysfs names its USB device.
+std::string BusPath(libusb_device* dev) {
+    std::array<std::uint8_t, 8> ports{};
+    const int depth = libusb_get_port_numbers(dev, ports.data(), static_cast<int>(ports.size()));
+    std::string path = std::to_string(libusb_get_bus_number(dev));
+    for (int i = 0; i < depth; ++i) path += (i ? "." : "-") + std::to_string(ports[i]);
+    return path;
+}
+
 }  // namespace
+
+std::vector<FtdiChip> ListUsbChips() {
+    std::vector<FtdiChip> chips;
+    Context ftdi(ftdi_new());
+    if (!ftdi) return chips;
+    ftdi_device_list* devices = nullptr;
+    if (ftdi_usb_find_all(ftdi.get(), &devices, 0, 0) > 0) {
+        for (ftdi_device_list* d = devices; d; d = d->next) {
+            std::array<char, 128> manufacturer{}, description{}, serial{};
+            // Without the right to open the device its strings stay empty; sysfs has them.
+            if (ftdi_usb_get_strings(ftdi.get(), d->dev, manufacturer.data(), manufacturer.size(),
+                                     description.data(), description.size(), serial.data(),
+                                     serial.size()) < 0)
+                description[0] = serial[0] = '\0';
+            chips.push_back({description.data(), serial.data(), BusPath(d->dev), ""});
+        }
+    }
+    ftdi_list_free(&devices);
+    return chips;
+}
 
 FT_STATUS OpenUsbLink(const std::string&, const DeviceQuery& query, std::unique_ptr<Link>& link) {
     Context ftdi(ftdi_new());
