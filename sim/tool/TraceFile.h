@@ -1,4 +1,4 @@
-// The wire trace of kestal-sim: "MS DIR HEX", one line per order received and per unit sent.
+// The wire trace of kestal-sim: one line per order received and per unit sent (sim/WireTrace.h).
 #pragma once
 
 #include <cstdint>
@@ -7,10 +7,9 @@
 #include <string>
 
 #include "sim/Scenario.h"
+#include "sim/WireTrace.h"
 
 namespace kestal::sim {
-
-constexpr std::size_t TracedBlockBytes = 16;  // a block is cut to its first bytes
 
 class TraceFile {
   public:
@@ -25,8 +24,5 @@ class TraceFile {
     std::FILE* file_ = nullptr;
     Millis startedAt_ = 0;
 };
-
-// One trace line, without its newline.
-std::string TraceLine(Millis sinceStart, char direction, std::span<const std::uint8_t> bytes);
 
 }  // namespace kestal::sim

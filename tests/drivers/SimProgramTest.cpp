@@ -71,6 +71,63 @@ TEST(SimProgram, UnixSocketExchangeAndTrace) {
     }
 }
 
+std::vector<std::string> TraceLines(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The driver's trace of a real exchange holds the units of the simulator's, line for line, with
+// times of its own that only grow.
+TEST(SimProgram, TheDriversWireTraceIsTheSimulatorsOwn) {
+    TempDir dir;
+    const std::string socket = dir.path() + "/station.sock", simTrace = dir.path() + "/sim.trace",
+                      driverTrace = dir.path() + "/driver.trace";
+    SimProcess sim({"--unix", socket, "--modules", "2", "--cycle-ms", "20", "--trace", simTrace});
+    UseLink("unix:" + socket);
+    ::setenv("KESTAL_WIRE_TRACE", driverTrace.c_str(), 1);
+    FT_HANDLE h = nullptr;
+    ASSERT_TRUE(OpenEventually(h));
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        auto frame = InitialFrame(2);
+        DWORD n = 0;
+        ASSERT_EQ(FT_Write(h, frame.data(), 13, &n), static_cast<FT_STATUS>(FT_OK));
+        ASSERT_EQ(WaitForQueue(h, 1 + 3 * Block), 1 + 3 * Block);
+        std::vector<std::uint8_t> bytes(Block);
+        FT_Read(h, bytes.data(), 1, &n);  // as the worker reads: the lead byte, then block by block
+        for (int block = 0; block < 3; ++block) FT_Read(h, bytes.data(), Block, &n);
+    }
+    FT_Close(h);
+    ::unsetenv("KESTAL_WIRE_TRACE");
+
+    const auto driver = TraceLines(driverTrace), station = TraceLines(simTrace);
+    ASSERT_EQ(driver.size(), 10u);  // per cycle: the frame, the lead byte, two blocks, the terminator
+    ASSERT_EQ(station.size(), driver.size());
+    long previous = 0;
+    for (std::size_t i = 0; i < driver.size(); ++i) {
+        const auto space = driver[i].find(' ');
+        EXPECT_EQ(driver[i].substr(space), station[i].substr(station[i].find(' '))) << i;
+        const long ms = std::stol(driver[i].substr(0, space));
+        EXPECT_GE(ms, previous) << i;
+        previous = ms;
+    }
+    EXPECT_EQ(driver[0].substr(driver[0].find(' ')), " > 02 00 00 00 00 00 00 00 00 00 00 00 00");
+}
+
+TEST(SimProgram, AWireTraceThatCannotBeWrittenLeavesTheLinkWorking) {
+    TempDir dir;
+    const std::string socket = dir.path() + "/station.sock";
+    SimProcess sim({"--unix", socket, "--modules", "1", "--cycle-ms", "20"});
+    UseLink("unix:" + socket);
+    ::setenv("KESTAL_WIRE_TRACE", (dir.path() + "/no/such/folder/trace").c_str(), 1);
+    FT_HANDLE h = nullptr;
+    ASSERT_TRUE(OpenEventually(h));
+    ::unsetenv("KESTAL_WIRE_TRACE");
+    EXPECT_EQ(Exchange(h, 1, 1), static_cast<FT_STATUS>(FT_OK));
+    FT_Close(h);
+}
+
 TEST(SimProgram, UnixDisconnectDropsTheLinkAndAcceptsAgain) {
     TempDir dir;
     const std::string socket = dir.path() + "/station.sock";

@@ -13,6 +13,7 @@
 #include "src/Backends.h"
 #include "src/FtdiChip.h"
 #include "src/HandleTable.h"
+#include "src/TracedLink.h"
 
 using namespace kestal::d2xx;
 
@@ -26,7 +27,7 @@ FT_STATUS OpenBy(const DeviceQuery& query, FT_HANDLE* pHandle) {
     std::unique_ptr<Link> link;
     const FT_STATUS status = choice.backend->open(choice.argument, ChosenDevice(choice, query), link);
     if (status != FT_OK) return status;
-    const FT_HANDLE handle = Handles().Add(std::move(link));
+    const FT_HANDLE handle = Handles().Add(TraceWhenAsked(std::move(link)));
     if (!handle) return FT_INSUFFICIENT_RESOURCES;
     *pHandle = handle;
     return FT_OK;
