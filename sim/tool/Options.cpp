@@ -23,11 +23,14 @@ bool ToNumber(const std::string& s, T low, T high, T& out) {
 }  // namespace
 
 const char* UsageText() {
-    return "usage: kestal-sim [--scenario FILE] [--modules N] [--cycle-ms MS] [--duration S] [--trace FILE]\n"
+    return "usage: kestal-sim [--scenario FILE] [--modules N] [--cycle-ms MS] [--baud B] [--duration S]\n"
+           "                  [--trace FILE]\n"
            "                  (--pty [--pty-link PATH] | --unix PATH)\n"
            "  --scenario FILE  play this scenario (default: the built-in demonstration)\n"
            "  --modules N      modules present, 0 to 32 (overrides the scenario)\n"
            "  --cycle-ms MS    delay from an order to its answer (overrides the scenario)\n"
+           "  --baud B         the station's line rate, 8N1 (9600: 960 bytes a second, a cycle of\n"
+           "                   32 modules about 18 s); default: as fast as the console takes them\n"
            "  --duration S     stop after S seconds\n"
            "  --trace FILE     one line per order and per block sent: MS DIR HEX\n"
            "  --pty            serve a new pty; its path is the first line printed\n"
@@ -83,6 +86,11 @@ OptionsResult ParseOptions(const std::vector<std::string>& args) {
             if (!value(v) || !ToNumber(v, 1, 60000, n))
                 return fail("--cycle-ms needs a number from 1 to 60000");
             o.cycleMs = n;
+        } else if (a == "--baud") {
+            int n = 0;
+            if (!value(v) || !ToNumber(v, 300, 3000000, n))
+                return fail("--baud needs a rate from 300 to 3000000");
+            o.baud = n;
         } else if (a == "--duration") {
             double s = 0;
             if (!value(v) || !ToNumber(v, 0.0, 1e7, s)) return fail("--duration needs a number of seconds");

@@ -12,6 +12,7 @@ struct SimOptions {
     std::optional<int> modules;
     std::optional<int> cycleMs;
     std::optional<double> durationS;
+    std::optional<int> baud;  // the line's rate, 8N1; none: as fast as the port takes bytes
     std::string traceFile;
     bool pty = false;
     std::string ptyLink;

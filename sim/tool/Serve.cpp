@@ -24,7 +24,8 @@ Millis MonotonicMs() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-int Serve(BaseStation& station, ConsolePort& port, Millis endAt, const std::atomic<bool>& stop) {
+int Serve(BaseStation& station, ConsolePort& port, LineRate line, Millis endAt,
+          const std::atomic<bool>& stop) {
     bool up = true;
     std::array<std::uint8_t, 4096> buffer{};
     while (!stop.load()) {
@@ -45,13 +46,16 @@ int Serve(BaseStation& station, ConsolePort& port, Millis endAt, const std::atom
             up = true;
         }
 
-        const auto output = station.Output(now);
+        const auto waiting = station.Output(now);
+        const auto output = waiting.first(line.Crossed(waiting.size(), now));
         std::array<pollfd, 2> fds{};
         nfds_t count = 0;
         const int data = port.DataFd();
         if (data >= 0) fds[count++] = {data, static_cast<short>(POLLIN | (output.empty() ? 0 : POLLOUT)), 0};
         if (port.ListenFd() >= 0) fds[count++] = {port.ListenFd(), POLLIN, 0};
-        const Millis wait = std::clamp<Millis>(station.NextWake(now) - now, 0, LongestPollMs);
+        Millis wakeAt = station.NextWake(now);
+        if (output.size() < waiting.size()) wakeAt = std::min(wakeAt, line.NextByteAt());
+        const Millis wait = std::clamp<Millis>(wakeAt - now, 0, LongestPollMs);
         if (::poll(fds.data(), count, static_cast<int>(wait)) < 0 && errno != EINTR) return 1;
 
         for (nfds_t i = 0; i < count; ++i) {
@@ -61,7 +65,10 @@ int Serve(BaseStation& station, ConsolePort& port, Millis endAt, const std::atom
             }
             if (fds[i].revents & POLLOUT) {
                 const ssize_t n = ::write(data, output.data(), output.size());
-                if (n > 0) station.Consume(static_cast<std::size_t>(n));
+                if (n > 0) {
+                    station.Consume(static_cast<std::size_t>(n));
+                    line.Sent(static_cast<std::size_t>(n));
+                }
             }
             if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) {
                 const ssize_t n = ::read(data, buffer.data(), buffer.size());

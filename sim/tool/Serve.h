@@ -6,12 +6,15 @@
 
 #include "sim/BaseStation.h"
 #include "tool/ConsolePort.h"
+#include "tool/LineRate.h"
 
 namespace kestal::sim {
 
 Millis MonotonicMs();
 
 // Runs until `endAt` (monotonic ms) or until `stop` is set; returns the process's exit status.
-int Serve(BaseStation& station, ConsolePort& port, Millis endAt, const std::atomic<bool>& stop);
+// The station's answers reach the port at the pace of `line`.
+int Serve(BaseStation& station, ConsolePort& port, LineRate line, Millis endAt,
+          const std::atomic<bool>& stop);
 
 }  // namespace kestal::sim

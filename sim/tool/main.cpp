@@ -78,5 +78,5 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     const Millis endAt = o.durationS ? startedAt + static_cast<Millis>(*o.durationS * 1000.0)
                                      : std::numeric_limits<Millis>::max();
-    return Serve(station, port, endAt, stopRequested);
+    return Serve(station, port, LineRate(o.baud.value_or(0)), endAt, stopRequested);
 }

@@ -128,6 +128,26 @@ TEST(SimProgram, AWireTraceThatCannotBeWrittenLeavesTheLinkWorking) {
     FT_Close(h);
 }
 
+// With a line rate the answer cannot arrive sooner than its bytes take on the wire: at 19200
+// baud 8N1, 1920 bytes a second, a lead byte and three blocks (1591 bytes) take 829 ms.
+TEST(SimProgram, AtALineRateTheAnswerTakesItsTimeOnTheWire) {
+    TempDir dir;
+    const std::string socket = dir.path() + "/station.sock";
+    SimProcess sim({"--unix", socket, "--modules", "2", "--cycle-ms", "1", "--baud", "19200"});
+    UseLink("unix:" + socket);
+    FT_HANDLE h = nullptr;
+    ASSERT_TRUE(OpenEventually(h));
+    auto frame = InitialFrame(2);
+    DWORD n = 0;
+    const auto sent = std::chrono::steady_clock::now();
+    ASSERT_EQ(FT_Write(h, frame.data(), 13, &n), static_cast<FT_STATUS>(FT_OK));
+    ASSERT_GE(WaitForQueue(h, 1), 1u);
+    EXPECT_LT(WaitForQueue(h, 1 + 3 * Block, std::chrono::milliseconds(400)), 1 + 3 * Block);
+    ASSERT_EQ(WaitForQueue(h, 1 + 3 * Block, std::chrono::seconds(5)), 1 + 3 * Block);
+    EXPECT_GE(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(829));
+    FT_Close(h);
+}
+
 TEST(SimProgram, UnixDisconnectDropsTheLinkAndAcceptsAgain) {
     TempDir dir;
     const std::string socket = dir.path() + "/station.sock";
