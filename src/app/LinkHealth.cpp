@@ -12,6 +12,13 @@ namespace {
 
 constexpr std::int64_t LateAfterSeconds = 2;
 
+// An answer's time on the line at the 9600 baud, 8N1, the driver opens the chip with: a lead
+// byte, a block per module and the end block, 18.2 s for 32 modules.
+std::int64_t AnswerLineMs(int modules) {
+    constexpr std::int64_t BlockBytes = 530, BytesPerSecond = 960;
+    return (1 + (modules + 1) * BlockBytes) * 1000 / BytesPerSecond;
+}
+
 std::string LocalClock(std::int64_t at) {
     const std::time_t t = static_cast<std::time_t>(at);
     std::tm local{};
@@ -50,6 +57,10 @@ std::string LinkHealthLine(const LinkHealthReport& r) {
                       static_cast<long long>(r.stalledSeconds));
     else if (r.cyclesPerSecond < 0)
         std::snprintf(text, sizeof text, "Link: up, %d/%d modules", r.answering, r.inService);
+    else if (r.cyclesPerSecond > 0 &&
+             r.cyclesPerSecond < 1)  // a slow line: 18.7 s for 32 modules at 9600 baud
+        std::snprintf(text, sizeof text, "Link: %.1f s/cycle, %d/%d modules", 1.0 / r.cyclesPerSecond,
+                      r.answering, r.inService);
     else
         std::snprintf(text, sizeof text, "Link: %.1f cycles/s, %d/%d modules", r.cyclesPerSecond, r.answering,
                       r.inService);
@@ -71,6 +82,28 @@ void LinkHealth::Record(std::uint64_t cycles, std::int64_t nowMs) {
     sampleCount_ = std::min(sampleCount_ + 1, static_cast<int>(samples_.size()));
 }
 
+double LinkHealth::WindowRate(std::uint64_t cycles, std::int64_t nowMs) const {
+    const int size = static_cast<int>(samples_.size());
+    const int oldest = sampleCount_ < size ? 0 : next_;
+    auto at = [&](int i) -> const CycleSample& { return samples_[(oldest + i) % size]; };
+    const CycleSample& first = at(0);
+    if (cycles < first.cycles) return -1.0;
+    // The first and the last end of a cycle seen in the window, each to within a sample.
+    int firstEnd = -1, lastEnd = -1;
+    for (int i = 1; i < sampleCount_; ++i) {
+        if (firstEnd < 0 && at(i).cycles > first.cycles) firstEnd = i;
+        if (lastEnd < 0 && at(i).cycles == cycles) lastEnd = i;
+    }
+    if (firstEnd >= 0 && lastEnd > firstEnd && cycles > at(firstEnd).cycles)
+        return static_cast<double>(cycles - at(firstEnd).cycles) * 1000.0 /
+               static_cast<double>(at(lastEnd).at - at(firstEnd).at);
+    if (lastEnd > 0) {  // one end only: since the window began (the link came up, or a minute ago)
+        return static_cast<double>(cycles - first.cycles) * 1000.0 /
+               static_cast<double>(at(lastEnd).at - first.at);
+    }
+    return nowMs - first.at < 1000 ? -1.0 : 0.0;  // no cycle has ended for a minute
+}
+
 void LinkHealth::OnLinkState(std::int32_t state, std::uint64_t cycles, std::int64_t nowMs,
                              std::int64_t wallSeconds) {
     const bool up = state == LinkPolling;
@@ -82,6 +115,7 @@ void LinkHealth::OnLinkState(std::int32_t state, std::uint64_t cycles, std::int6
     up_ = up;
     if (up) {
         sampleCount_ = next_ = 0;  // the rate counts from here
+        upCycles_ = cycles;
         Record(cycles, nowMs);
     } else {
         downSinceMs_ = nowMs;
@@ -95,10 +129,10 @@ void LinkHealth::NoteCycles(std::uint64_t cycles, std::int64_t nowMs, double cyc
     if (cyclesPerSecond > 0) cycleMs_ = static_cast<std::int64_t>(1000.0 / cyclesPerSecond);
 }
 
-std::int64_t LinkHealth::StalledSeconds(std::int64_t nowMs) const {
+std::int64_t LinkHealth::StalledSeconds(std::int64_t nowMs, int modules) const {
     if (opens_ == 0) return 0;
     const std::int64_t silentMs = nowMs - lastCycleMs_;
-    const std::int64_t allowedMs = cycleMs_ > 0 ? 2 * cycleMs_ : FirstCycleMs;
+    const std::int64_t allowedMs = cycleMs_ > 0 ? 2 * cycleMs_ : FirstCycleMs + AnswerLineMs(modules);
     return silentMs > allowedMs ? silentMs / 1000 : 0;
 }
 
@@ -114,15 +148,8 @@ LinkHealthReport LinkHealth::Sample(std::uint64_t cycles, std::uint32_t badBlock
     r.reopens = std::max(0, opens_ - 1);
     r.lastReopenAt = lastReopenAt_;
     r.badBlocks = badBlocks;
-    if (up_ && sampleCount_ > 1) {
-        const int oldest = sampleCount_ < static_cast<int>(samples_.size()) ? 0 : next_;
-        const CycleSample& first = samples_[oldest];
-        if (nowMs - first.at >= 1000 && cycles >= first.cycles)
-            r.cyclesPerSecond =
-                static_cast<double>(cycles - first.cycles) * 1000.0 / static_cast<double>(nowMs - first.at);
-    }
+    if (up_ && sampleCount_ > 1 && cycles != upCycles_) r.cyclesPerSecond = WindowRate(cycles, nowMs);
     NoteCycles(cycles, nowMs, r.cyclesPerSecond);
-    r.stalledSeconds = StalledSeconds(nowMs);
     const int n = std::min<int>(static_cast<int>(modules.size()), MaxModules);
     for (int i = 0; i < n; ++i) {
         const ModuleWatch& m = modules[i];
@@ -135,6 +162,7 @@ LinkHealthReport LinkHealth::Sample(std::uint64_t cycles, std::uint32_t badBlock
             reported_[i] = true;
         }
     }
+    r.stalledSeconds = StalledSeconds(nowMs, r.inService);
     return r;
 }
 

@@ -23,7 +23,7 @@ struct ModuleWatch {
 struct LinkHealthReport {
     bool opened = false;            // the device was opened at least once
     bool up = false;                // polling
-    double cyclesPerSecond = -1.0;  // over the last minute, or since the link came up; -1: not yet
+    double cyclesPerSecond = -1.0;  // over the last minute, or since the link came up; -1: no cycle ended yet
     int answering = 0;              // modules in service that answered in the last cycle
     int inService = 0;
     int notWatched = 0;
@@ -42,8 +42,9 @@ struct LinkHealthReport {
 bool LinkHealthChanged(const LinkHealthReport& before, const LinkHealthReport& now);
 
 // "Link: opening" before the first open, "Link: 2.0 cycles/s, 32/32 modules, last reopen
-// 14:02:11", "Link: up, 2/2 modules" in its first second, "Link: up, no cycle completed for
-// 9 s" while the station is silent, or "Link: down for 8 s — reopening".
+// 14:02:11", "Link: 18.7 s/cycle, 32/32 modules" below a cycle a second, "Link: up, 2/2
+// modules" until its first cycle has ended, "Link: up, no cycle completed for 9 s" while the
+// station is silent, or "Link: down for 8 s — reopening".
 std::string LinkHealthLine(const LinkHealthReport& report);
 // The tooltip of a late module's panel; empty while it answers.
 std::string LateReportText(std::int64_t ageSeconds);
@@ -51,7 +52,8 @@ std::string LateReportText(std::int64_t ageSeconds);
 class LinkHealth {
   public:
     static constexpr int WindowSeconds = 60;
-    // Before a cycle time is known, the first cycle is expected this long after the open.
+    // Before a cycle time is known, the first cycle is expected this long after the open, and
+    // the time its answer takes on the line.
     static constexpr std::int64_t FirstCycleMs = 5000;
 
     // Timer 1: the link state as the frame observes it, with the worker's cycle count so far.
@@ -70,12 +72,19 @@ class LinkHealth {
 
     void Record(std::uint64_t cycles, std::int64_t nowMs);
     void NoteCycles(std::uint64_t cycles, std::int64_t nowMs, double cyclesPerSecond);
-    std::int64_t StalledSeconds(std::int64_t nowMs) const;
+    // Until a cycle time is known the first cycle may take FirstCycleMs and its answer's time
+    // on a 9600-baud line (18 s for 32 modules); then two cycle times.
+    std::int64_t StalledSeconds(std::int64_t nowMs, int modules) const;
+    // Cycles a second between the first and the last end of a cycle within the window, so that a
+    // slow line's few cycles are not measured against the window's edges; from the window's
+    // start when it holds one end only.
+    double WindowRate(std::uint64_t cycles, std::int64_t nowMs) const;
 
     bool up_ = false;
     bool seen_ = false;  // any state observed yet
     std::int64_t downSinceMs_ = 0;
     int opens_ = 0;
+    std::uint64_t upCycles_ = 0;  // the worker's count when the link came up
     std::int64_t lastReopenAt_ = 0;
     // The last completed cycle as the samples saw it, kept across reopens: a station that
     // accepts the open but never answers is still silent.

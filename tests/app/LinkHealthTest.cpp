@@ -62,6 +62,26 @@ TEST_F(LinkHealthTest, TheRateCountsTheLastMinuteOnly) {
     EXPECT_DOUBLE_EQ(r.cyclesPerSecond, 1.0);
 }
 
+// 32 modules at 9600 baud: a cycle ends every 18.7 s. Until the first has ended there is no rate
+// to tell, and then the line tells the seconds a cycle takes, measured between the ends of
+// cycles, not three or four cycles rounded to a minute.
+TEST_F(LinkHealthTest, ASlowLineTellsTheSecondsACycleTakes) {
+    Up(0);
+    const auto modules = Modules(32);
+    auto cyclesAt = [](int s) { return static_cast<std::uint64_t>(s * 10 / 187); };
+    for (int s = 1; s <= 18; ++s)
+        EXPECT_EQ(LinkHealthLine(health.Sample(cyclesAt(s), 0, modules, s * Second)),
+                  "Link: up, 32/32 modules")
+            << s;
+    LinkHealthReport r;
+    for (int s = 19; s <= 150; ++s) {
+        r = health.Sample(cyclesAt(s), 0, modules, s * Second);
+        ASSERT_GT(r.cyclesPerSecond, 0) << s;
+        EXPECT_NEAR(1.0 / r.cyclesPerSecond, 18.7, 1.0) << s;
+    }
+    EXPECT_EQ(LinkHealthLine(r), "Link: 18.7 s/cycle, 32/32 modules");
+}
+
 TEST_F(LinkHealthTest, OpeningBeforeTheFirstOpenAndDownAfterALoss) {
     EXPECT_EQ(LinkHealthLine(SampleAt(0, Modules(2))), "Link: opening");
     EXPECT_EQ(LinkHealthLine(SampleAt(3, Modules(2))), "Link: opening for 3 s");  // no device yet
@@ -102,10 +122,16 @@ TEST_F(LinkHealthTest, ASilentStationIsNamedOnceTwoCycleTimesHaveGone) {
     EXPECT_EQ(health.Sample(Cycles(10) + 1, 0, modules, 31 * Second).stalledSeconds, 0);
 }
 
+// A few seconds, and the time the answer takes on a 9600-baud line: 1.1 s for one module, 18.2 s
+// for 32.
 TEST_F(LinkHealthTest, TheFirstCycleIsAwaitedForAFewSecondsAfterTheOpen) {
     Up(0);
-    EXPECT_EQ(health.Sample(0, 0, Modules(1), 4 * Second).stalledSeconds, 0);
-    EXPECT_EQ(health.Sample(0, 0, Modules(1), 6 * Second).stalledSeconds, 6);
+    EXPECT_EQ(health.Sample(0, 0, Modules(1), 6 * Second).stalledSeconds, 0);
+    EXPECT_EQ(health.Sample(0, 0, Modules(1), 7 * Second).stalledSeconds, 7);
+    LinkHealth slow;
+    slow.OnLinkState(LinkPolling, 0, 0, Wall0);
+    EXPECT_EQ(slow.Sample(0, 0, Modules(32), 23 * Second).stalledSeconds, 0);
+    EXPECT_EQ(slow.Sample(0, 0, Modules(32), 24 * Second).stalledSeconds, 24);
 }
 
 TEST_F(LinkHealthTest, AReopenShowsWhenTheLinkCameBack) {
