@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "drivers/DriverHelpers.h"
+#include "kestal/chips.h"
 
 namespace kestal::test {
 namespace {
@@ -16,6 +17,18 @@ TEST(D2xxExports, UnknownOrMalformedLinkFindsNoDevice) {
         EXPECT_EQ(OpenStation(h), static_cast<FT_STATUS>(FT_DEVICE_NOT_FOUND)) << link;
         EXPECT_EQ(FT_Open(0, &h), static_cast<FT_STATUS>(FT_DEVICE_NOT_FOUND)) << link;
     }
+}
+
+TEST(D2xxExports, ChipListRefusesMissingPlacesAndCountsWithoutAny) {
+    KESTAL_CHIP chip{};
+    DWORD count = 99;
+    EXPECT_EQ(Kestal_ListChips(&chip, 1, nullptr), static_cast<FT_STATUS>(FT_INVALID_PARAMETER));
+    EXPECT_EQ(Kestal_ListChips(nullptr, 1, &count), static_cast<FT_STATUS>(FT_INVALID_PARAMETER));
+    EXPECT_EQ(count, 99u);
+    ASSERT_EQ(Kestal_ListChips(nullptr, 0, &count), static_cast<FT_STATUS>(FT_OK));
+    DWORD again = 99;
+    ASSERT_EQ(Kestal_ListChips(&chip, 1, &again), static_cast<FT_STATUS>(FT_OK));
+    EXPECT_EQ(again, count);
 }
 
 TEST(D2xxExports, HandleNeverGivenOutIsRefusedByEveryCall) {
