@@ -12,28 +12,50 @@ namespace {
 using std::chrono::milliseconds;
 
 constexpr milliseconds ClosedLookAgain{200};
-constexpr milliseconds BeforeInitialFrame{1000};
+constexpr milliseconds BeforeInitialFrame{1000};  // its last QuietLine checks that the line is quiet
 constexpr milliseconds BetweenInitialFrames{500};
 constexpr milliseconds AfterScanFrame{5000};
 constexpr std::uint32_t LeadByteTimeoutMs = 1500;
 constexpr std::uint32_t BlockTimeoutPerModuleMs = 500;  // (N + 1) x this for each block
 constexpr int AlarmCyclesPerBeep = 2;
+// Longer than the chip's latency timer (16 ms), after which it hands on whatever it holds.
+constexpr milliseconds QuietLine{50};
+// An answer of 32 modules takes 18.2 s to cross a 9600-baud line.
+constexpr milliseconds LongestDrain{20000};
 
 // The worker's own data, alive for its whole run.
 struct WorkerBuffers {
     CommandFrame frame{};
     ReportSlots slots{};
     std::uint8_t block[ModuleReportSize]{};
+    bool drainAfterCycle = false;  // the first cycle after an open: a second answer may follow
 };
+
+// Purges until nothing more has come for QuietLine. On a serial line an answer takes its time
+// (up to 18 s at 9600 baud): a purge drops only what has arrived, and the rest, read as the next
+// answer, would put every block after it out of step. It is still coming after a cycle cut short,
+// and after the first cycle that follows an open, when the station answers both initial frames.
+void DrainLine(PollContext& c) {
+    LinkClock& clock = c.link.Clock();
+    for (milliseconds waited{0}; waited < LongestDrain; waited += QuietLine) {
+        c.link.Purge();
+        clock.Sleep(QuietLine);
+        std::uint32_t rx = 0, tx = 0, events = 0;
+        if (c.link.GetStatus(&rx, &tx, &events) != 0 || rx == 0 || c.link.LinkState.Is(LinkStopping)) break;
+    }
+    c.link.Purge();
+}
 
 void SendInitialFrames(PollContext& c, WorkerBuffers& w) {
     LinkClock& clock = c.link.Clock();
     std::uint32_t written = 0;
-    clock.Sleep(BeforeInitialFrame);
+    clock.Sleep(BeforeInitialFrame - QuietLine);
+    DrainLine(c);
     BuildInitialFrame(w.frame, static_cast<std::uint8_t>(c.settings.ModuleCountBound()));
     c.link.Write(&w.frame, sizeof w.frame, &written);
     clock.Sleep(BetweenInitialFrames);
     c.link.Write(&w.frame, sizeof w.frame, &written);
+    w.drainAfterCycle = true;
     c.link.LinkState.StartPolling();
 }
 
@@ -88,7 +110,12 @@ bool RunPollCycle(PollContext& c, WorkerBuffers& w) {
     const int moduleCount = c.settings.ModuleCountBound();
     w.slots.MarkEmpty(moduleCount);
     if (!ReadReports(c, w, moduleCount)) return false;
-    c.link.Purge();
+    if (w.drainAfterCycle) {
+        DrainLine(c);
+        w.drainAfterCycle = false;
+    } else {
+        c.link.Purge();
+    }
     const FrameKind kind = BuildPollFrame(
         w.frame, c.settings, FrameSources{c.alarmList, c.alarmListCursor, c.rangesToSend, c.correction});
     std::uint32_t written = 0;

@@ -123,6 +123,54 @@ TEST_F(WorkerReports, AShortBlockFailsTheCycleWithNothingSentOrDecoded) {
     EXPECT_GE(fake.Counts().purgeCalls, 1u);
 }
 
+// Answers that are still crossing a slow line when a cycle ends (or when the link opens) are
+// drained until the line is quiet, so that the next cycle reads the answer to its own frame.
+class AnswersOnTheLine : public WorkerReports {
+  protected:
+    static std::vector<std::uint8_t> Answer(std::uint8_t level0, std::uint8_t level1) {
+        std::vector<std::uint8_t> bytes{0x02};
+        for (const auto& b : {Block(0, level0), Block(1, level1), Block(32, 0)})
+            bytes.insert(bytes.end(), b.begin(), b.end());
+        return bytes;
+    }
+    void Queue(const std::vector<std::uint8_t>& bytes, unsigned afterPolls) {
+        fake.queue(bytes.data(), static_cast<unsigned>(bytes.size()), afterPolls);
+    }
+    // From the open, through the initial frames, until the cycle after the last answer fails.
+    void RunFromTheOpen() {
+        rig.settings.moduleCount = 2;
+        ASSERT_EQ(rig.link.OpenByDescription(StationDescription), 0u);
+        rig.StartWorker();
+        while (rig.link.LinkState.load() != LinkClosed) std::this_thread::yield();
+        rig.Stop();
+    }
+};
+
+TEST_F(AnswersOnTheLine, TheAnswerToTheSecondInitialFrameIsDroppedNotReadAsTheNextOne) {
+    // Polls of the receive queue: 1 the quiet check before the initial frames; 2 to 5 the first
+    // cycle (lead byte, three blocks); 6 and 7 the quiet checks after it; 8 on the next cycle.
+    Queue(Answer(10, 11), 2);  // to the first initial frame
+    Queue(Answer(66, 66), 6);  // to the second, right behind it on the line
+    Queue(Answer(20, 21), 8);  // to the first poll frame
+    RunFromTheOpen();
+    EXPECT_EQ(rig.Cycles(), 2);
+    EXPECT_EQ(rig.Report(0).levelDc, 20);
+    EXPECT_EQ(rig.Report(1).levelDc, 21);
+    EXPECT_EQ(fake.Counts().written, 4u * 13u);  // two initial frames, two poll frames
+}
+
+TEST_F(AnswersOnTheLine, TheRestOfAnAnswerCutShortIsDroppedBeforeTheInitialFrames) {
+    // Polls: 1 and 2 the quiet checks before the initial frames, 3 on the first cycle.
+    Queue(std::vector<std::uint8_t>(300, 0x07), 0);  // the tail of a block from before the open
+    Queue(std::vector<std::uint8_t>(400, 0x07), 1);  // and the next block, still coming
+    Queue(Answer(10, 11), 3);
+    RunFromTheOpen();
+    EXPECT_EQ(rig.Cycles(), 1);
+    EXPECT_EQ(rig.Report(0).levelDc, 10);
+    EXPECT_EQ(rig.Report(1).levelDc, 11);
+    EXPECT_EQ(rig.diagnostics.badBlocks.load(), 0u);
+}
+
 // Each block is awaited (N + 1) x 500 ms, polled every 20 ms: with four modules 125 polls, the
 // first of them the driver's third (the lead byte and block 0 were there at once).
 struct BlockWaitCase {
