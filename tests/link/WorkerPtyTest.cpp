@@ -111,5 +111,35 @@ TEST(WorkerOnPty, InitialFramesASecondAfterTheOpenThenHalfASecondLaterThenPollin
     }
 }
 
+// A station on a slow line that answers both initial frames (it answers 300 ms after a frame,
+// and they come 500 ms apart): its second answer is still crossing when the first cycle ends.
+// The worker waits for the line to go quiet, and every cycle after that reads the answer to its
+// own frame: no more frames than the line lets answers through, and no block out of step.
+TEST(WorkerOnPty, OnASlowLineBothInitialAnswersAreReadOrDroppedWhole) {
+    const std::string trace = ::testing::TempDir() + "/worker-slow-line.trace";
+    SimProcess sim({"--pty", "--modules", "2", "--cycle-ms", "300", "--baud", "19200", "--duration", "40",
+                    "--trace", trace});
+    ASSERT_EQ(sim.firstLine.rfind("/dev/", 0), 0u) << sim.firstLine;
+    setenv("KESTAL_LINK", ("tty:" + sim.firstLine).c_str(), 1);
+
+    WorkerRig rig(KESTAL_D2XX_PATH, SystemLinkClock());
+    rig.settings.moduleCount = 2;
+    rig.StartWorker();
+    ASSERT_TRUE(rig.TickUntil([&] { return rig.Report(1).goodReports == 5; }, 20s, 500ms));
+    rig.Stop();
+    const auto elapsed = std::chrono::steady_clock::now() - sim.started;
+
+    int frames = 0, answers = 0;
+    for (const TraceLine& line : ReadTrace(trace)) {
+        frames += line.direction == '>';
+        answers += line.direction == '<' && line.bytes.size() == 1;  // a lead byte
+    }
+    // 1591 bytes at 1920 a second: an answer takes 829 ms on the line.
+    EXPECT_LE(frames, elapsed / 829ms + 2) << frames << " frames in " << elapsed / 1ms << " ms";
+    EXPECT_GE(answers, frames - 1);  // the station answered (nearly) every frame
+    EXPECT_EQ(rig.diagnostics.badBlocks.load(), 0u);
+    EXPECT_EQ(rig.Report(0).missedReports, 0);
+}
+
 }  // namespace
 }  // namespace kestal
