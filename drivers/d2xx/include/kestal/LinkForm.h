@@ -30,7 +30,7 @@ struct LinkForm {
     std::string path;  // tty:PATH, sim:SCENARIO-FILE, unix:PATH
 };
 
-namespace link_form_detail {
+namespace linkform {
 
 inline std::optional<LinkForm> ChipForm(LinkBackend backend, std::string_view rest) {
     constexpr std::string_view serial = "serial=", description = "description=";
@@ -56,13 +56,13 @@ inline LinkForm PathForm(LinkBackend backend, std::string_view path) {
     return form;
 }
 
-}  // namespace link_form_detail
+}  // namespace linkform
 
 // The form `text` takes, or none when it is malformed. Unset or empty is usb. After "tty:" a
 // text that begins with "serial=" or "description=" chooses a chip; any other is a device path
 // (a file named so is reached as "tty:./serial=...").
 inline std::optional<LinkForm> ParseLinkForm(std::string_view text) {
-    using namespace link_form_detail;
+    using namespace linkform;
     if (text.empty() || text == "usb") return LinkForm{};
     if (text == "tty") return PathForm(LinkBackend::Tty, "");
     if (text == "sim") return PathForm(LinkBackend::Sim, "");
