@@ -70,7 +70,7 @@ TEST(SimLineRate, BytesCrossAtTheRateAndAnIdleLineBanksNothing) {
     EXPECT_EQ(look(1000), 0u);  // the answer begins to cross
     EXPECT_EQ(look(1001), 0u);
     EXPECT_EQ(line.NextByteAt(), 1002);
-    EXPECT_EQ(look(1002), 1u);                  // 1.04 ms a byte
+    EXPECT_EQ(look(1002), 1u);    // 1.04 ms a byte
     EXPECT_EQ(look(2000), 959u);  // 960 in the first second
     EXPECT_EQ(look(2657), 630u);  // 1590 after 1657 ms: the last byte needs 1657.3 ms
     EXPECT_EQ(look(2658), 1u);
