@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -49,6 +50,13 @@ const LinkCase LinkCases[] = {
     {"usb-with-another-adapter-only", false, false, "usb"},
     {"tty-with-another-adapter-only", false, false, "tty"},
     {"another-adapter-by-path", false, true, "tty:@OTHER_TTY@"},  // QEMU's chip, to the station "other"
+    // The tty cases first: libftdi takes a chip from ftdi_sio, whose tty is then gone until a replug.
+    {"tty-by-serial", true, true, "tty:serial=KS0001"},
+    {"tty-by-wrong-description", true, false, "tty:description=GPS receiver"},
+    {"another-adapter-by-serial", true, true, "tty:serial=GPS0042"},  // beside the station's chip
+    {"usb-by-serial", true, true, "usb:serial=KS0001"},
+    {"usb-by-wrong-serial", true, false, "usb:serial=NOPE"},
+    {"usb-by-description", true, true, "usb:description=USB <-> Serial"},
 };
 
 std::string ReadText(const fs::path& file) {
@@ -416,6 +424,31 @@ TEST_F(GuestUsb, EachLinkReachesTheChipItNamesAndNoOther) {
             EXPECT_GE(Count(out, "2/2 modules"), 1);
         }
         EXPECT_NE(ReadText(dir / "marks").find("exit 0"), std::string::npos);
+    }
+}
+
+// The listing names both chips, each with its serial number, its bus path and its tty.
+TEST_F(GuestUsb, TheListingShowsEveryFtdiChipAnOperatorCanChoose) {
+    // The table's columns stand two or more spaces apart; a description may hold single ones.
+    std::map<std::string, std::vector<std::string>> rows;  // by serial number
+    for (const auto& line : ReadLines(Results(".") / "devices")) {
+        std::vector<std::string> cells;
+        for (std::size_t at = 0; at < line.size();) {
+            const std::size_t gap = line.find("  ", at);
+            cells.push_back(line.substr(at, gap - at));
+            at = gap == std::string::npos ? line.size() : line.find_first_not_of(' ', gap);
+        }
+        if (cells.size() == 4) rows[cells[1]] = cells;
+    }
+    const std::string listing = ReadText(Results(".") / "devices");
+    for (const auto& [serial, description] :
+         {std::pair{StationSerial, "USB <-> Serial"}, std::pair{OtherSerial, "QEMU USB SERIAL"}}) {
+        SCOPED_TRACE(serial);
+        ASSERT_EQ(rows.count(serial), 1u) << listing;
+        const auto& row = rows[serial];
+        EXPECT_EQ(row[0], description) << listing;
+        EXPECT_NE(row[2].find('-'), std::string::npos) << listing;  // bus-port, as in sysfs
+        EXPECT_TRUE(row[3].starts_with("ttyUSB") || row[3].starts_with("/dev/ttyUSB")) << listing;
     }
 }
 

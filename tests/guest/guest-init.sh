@@ -161,6 +161,7 @@ done >/results/usb-devices
 check_udev shipped
 cp /etc/udev/station-by-serial.rules /etc/udev/rules.d/61-kestal-station.rules
 check_udev by-serial
+kestal --list-devices >/results/devices 2>&1
 check_links plugged
 gadget_down
 check_links unplugged

@@ -112,6 +112,8 @@ FT_STATUS OpenPath(const std::string& path, std::unique_ptr<Link>& link) {
         ::close(fd);
         return FT_IO_ERROR;
     }
+    // What arrived while the line was still cooked, and its echo towards the station, goes.
+    ::tcflush(fd, TCIOFLUSH);
     link = std::make_unique<TtyLink>(fd);
     return FT_OK;
 }
