@@ -11,13 +11,13 @@ struct CommandLine {
     bool help = false;
     bool version = false;
     bool listDevices = false;  // --list-devices: the FTDI chips the driver library sees
-    std::string link;         // --link LINK, empty: KESTAL_LINK or usb
-    std::string dir;          // --dir DIR, empty: the working directory
-    int modules = 0;          // --modules N (1..32, headless only): the first-run answer; 0: not given
-    std::string publish;      // --publish mqtt[s]://HOST[:PORT]
-    std::string post;         // --post NAME
-    std::string publishCa;    // --publish-ca FILE
-    std::string publishUser;  // --publish-user USER
+    std::string link;          // --link LINK, empty: KESTAL_LINK or usb
+    std::string dir;           // --dir DIR, empty: the working directory
+    int modules = 0;           // --modules N (1..32, headless only): the first-run answer; 0: not given
+    std::string publish;       // --publish mqtt[s]://HOST[:PORT]
+    std::string post;          // --post NAME
+    std::string publishCa;     // --publish-ca FILE
+    std::string publishUser;   // --publish-user USER
     std::string publishPasswordFile;  // --publish-password-file FILE
     std::string error;                // set when the arguments do not parse
 };

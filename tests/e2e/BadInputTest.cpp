@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ConsoleProcess.h"
+#include "QuickSettings.h"
 #include "log/EventRecord.h"
 #include "settings/ConfigFile.h"
 #include "settings/FactorySettings.h"
@@ -42,12 +43,7 @@ struct BadInput : ::testing::Test {
         return path;
     }
     void WriteConfig() {
-        SettingsBlock s{};
-        FactorySettings(s, 768, [&] { s.modeFlags = ModeAdaptation; });
-        s.firstRunDone = s.firstRunNoShow = 1;
-        s.scanAtLaunch = s.periodicScan = 0;
-        s.adaptationLength = 1;
-        s.autoDetect = 1;
+        SettingsBlock s = QuickSettings();
         ASSERT_TRUE(WriteSettingsFile((dir / "current.cfg").string(), s));
     }
     std::unique_ptr<ConsoleProcess> Start(const std::string& link, const std::vector<std::string>& env = {}) {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "ConsoleProcess.h"
+#include "QuickSettings.h"
 #include "log/EventRecord.h"
 #include "settings/ConfigFile.h"
 #include "settings/FactorySettings.h"
@@ -67,12 +68,7 @@ struct DataFolder : ::testing::Test {
     }
     // Settings that reach Detecting within a second, without the first-run question or a scan.
     void WriteConfig(const std::function<void(SettingsBlock&)>& edit = {}) {
-        SettingsBlock s{};
-        FactorySettings(s, 768, [&] { s.modeFlags = ModeAdaptation; });
-        s.firstRunDone = s.firstRunNoShow = 1;
-        s.scanAtLaunch = s.periodicScan = 0;
-        s.adaptationLength = 1;
-        s.autoDetect = 1;
+        SettingsBlock s = QuickSettings();
         if (edit) edit(s);
         ASSERT_TRUE(WriteSettingsFile((dir / "current.cfg").string(), s));
     }

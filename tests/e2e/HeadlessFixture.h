@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "ConsoleProcess.h"
+#include "QuickSettings.h"
 #include "log/EventRecord.h"
 #include "settings/ConfigFile.h"
 #include "settings/FactorySettings.h"
@@ -55,14 +56,7 @@ struct Headless : ::testing::Test {
 
     // Settings with which the console leaves Adaptation on its own within seconds.
     void WriteConfig(const std::function<void(SettingsBlock&)>& change = {}) {
-        SettingsBlock s{};
-        FactorySettings(s, 768, [&] { s.modeFlags = ModeAdaptation; });
-        s.firstRunDone = 1;
-        s.firstRunNoShow = 1;
-        s.scanAtLaunch = 0;
-        s.periodicScan = 0;
-        s.adaptationLength = 1;  // complete after 31 stable passes
-        s.autoDetect = 1;
+        SettingsBlock s = QuickSettings();
         s.logOffDelay = 20;
         s.identOnDelay = 1;
         s.alarmOnIdentified = 1;

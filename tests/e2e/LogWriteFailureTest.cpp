@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "ConsoleProcess.h"
+#include "QuickSettings.h"
 #include "log/EventRecord.h"
 #include "settings/ConfigFile.h"
 #include "settings/FactorySettings.h"
@@ -79,12 +80,7 @@ struct LogWrites : ::testing::Test {
 
     // Detecting within seconds; a short DC event every two seconds, on one module, then the other.
     std::unique_ptr<ConsoleProcess> Start() {
-        SettingsBlock s{};
-        FactorySettings(s, 768, [&] { s.modeFlags = ModeAdaptation; });
-        s.firstRunDone = s.firstRunNoShow = 1;
-        s.scanAtLaunch = s.periodicScan = 0;
-        s.adaptationLength = 1;
-        s.autoDetect = 1;
+        SettingsBlock s = QuickSettings();
         s.logOffDelay = 10;
         EXPECT_TRUE(WriteSettingsFile((data / "current.cfg").string(), s));
         const std::string scenario = (dir / "station.txt").string();

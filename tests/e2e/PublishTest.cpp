@@ -216,7 +216,8 @@ TEST_F(Publishing, TheOfficeReadsEveryPostsEventsOnceWithAPostColumnAndTheFilter
         for (const auto& [topic, payload] : messages) post.Publish(topic, payload, false);
     for (int i = 0; i < 50; ++i) post.Loop(20);
 
-    ASSERT_NE(office.WaitForLine("west,1,1 module,2023-11-14T22:13:20+00:00,00:00:09,9,", 10s), "") << office.ErrorOutput();
+    ASSERT_NE(office.WaitForLine("west,1,1 module,2023-11-14T22:13:20+00:00,00:00:09,9,", 10s), "")
+        << office.ErrorOutput();
     std::this_thread::sleep_for(500ms);
     office.Signal(SIGINT);
     EXPECT_EQ(office.Wait(10s), 0);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "ConsoleProcess.h"
+#include "QuickSettings.h"
 #include "log/EventRecord.h"
 #include "settings/ConfigFile.h"
 #include "settings/FactorySettings.h"
@@ -79,14 +80,7 @@ int Count(const std::vector<std::string>& lines, const std::string& text) {
 
 // Settings with which the console leaves Adaptation on its own within seconds.
 void WriteConfig(const fs::path& file) {
-    SettingsBlock s{};
-    FactorySettings(s, 768, [&] { s.modeFlags = ModeAdaptation; });
-    s.firstRunDone = 1;
-    s.firstRunNoShow = 1;
-    s.scanAtLaunch = 0;
-    s.periodicScan = 0;
-    s.adaptationLength = 1;
-    s.autoDetect = 1;
+    SettingsBlock s = e2e::QuickSettings();
     s.logOffDelay = 20;
     s.identOnDelay = 1;
     ASSERT_TRUE(WriteSettingsFile(file.string(), s));

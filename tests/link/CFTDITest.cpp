@@ -62,10 +62,11 @@ TEST(CFTDIWithoutLibrary, SaysSoOnceWithEveryPathTriedAndEveryWrapperReturnsOne)
     EXPECT_FALSE(link.Loaded());
     ASSERT_EQ(host.Messages().size(), 2u);
     EXPECT_EQ(host.Messages()[0], "Error: Can't Load ftd2xx.dll");
-    EXPECT_EQ(host.Messages()[1],
-              "The driver library was not loaded: /nonexistent/libkestal-d2xx.so: cannot open shared object "
-              "file: No such file or directory; /nonexistent/lib/kestal/libkestal-d2xx.so: cannot open shared "
-              "object file: No such file or directory");
+    EXPECT_EQ(
+        host.Messages()[1],
+        "The driver library was not loaded: /nonexistent/libkestal-d2xx.so: cannot open shared object "
+        "file: No such file or directory; /nonexistent/lib/kestal/libkestal-d2xx.so: cannot open shared "
+        "object file: No such file or directory");
     EXPECT_EQ(link.LinkState.load(), 0);
 
     host.ClearMessages();
@@ -134,7 +135,8 @@ TEST(CFTDIWithoutGetStatus, LookUpStopsAtTheMissingName) {
     EXPECT_EQ(link.Close(), 0u);
     const auto messages = host.Messages();
     EXPECT_EQ(messages.front(), "FT_Purge is not valid!");
-    EXPECT_EQ(std::count(messages.begin(), messages.end(), "FT_GetStatus is not valid!"), 1);  // once a minute
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), "FT_GetStatus is not valid!"),
+              1);  // once a minute
 }
 
 class CFTDIRead : public ::testing::Test {

@@ -8,8 +8,8 @@
 #include "fake/FakeD2xxControl.h"
 #include "link/ModuleScan.h"
 #include "link/RecordingLinkPort.h"
-#include "link/TestPanels.h"
 #include "link/TestClocks.h"
+#include "link/TestPanels.h"
 
 namespace kestal {
 namespace {
