@@ -42,7 +42,12 @@ sleep 3
 xdotool key Down Down Return  # four modules in the first-run dialog
 sleep 2
 xdotool search --sync --name 'RM 417' windowfocus --sync key alt+v sleep 0.5 key p
+sleep 1
+xdotool key alt+v sleep 0.5 key a  # View > Arrange panels: none covers another
 sleep "$seconds"
+# On the first panel: a click puts the delta marker on the plot, N moves the peak marker on.
+xdotool mousemove 300 300 click 1 sleep 0.3 key n
+sleep 2
 mkdir -p "$(dirname "$out")"
 import -window root "$out"
 kill -TERM "$kestal_pid"

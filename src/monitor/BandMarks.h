@@ -15,9 +15,10 @@ struct Band {
     double highMHz;
 };
 
+// In order of frequency.
 inline constexpr Band BandPlan[] = {
-    {"GSM900 DL", 925.0, 960.0}, {"GSM1800 DL", 1805.0, 1880.0}, {"DECT", 1880.0, 1900.0},
-    {"ISM433", 433.05, 434.79},  {"SRD868", 863.0, 870.0},       {"WLAN 2.4", 2400.0, 2483.5},
+    {"ISM433", 433.05, 434.79},     {"SRD868", 863.0, 870.0}, {"GSM900 DL", 925.0, 960.0},
+    {"GSM1800 DL", 1805.0, 1880.0}, {"DECT", 1880.0, 1900.0}, {"WLAN 2.4", 2400.0, 2483.5},
 };
 
 // The points [first, end) of a window (start code, span) that lie in the band, none when no

@@ -17,6 +17,8 @@ namespace {
 constexpr int Points = static_cast<int>(SpectrumPoints);
 constexpr int MarkerHeight = 8;
 constexpr int LegendLeft = StripBarLeft;
+constexpr int BandLabelLines = 3;
+constexpr int BandLabelCharWidth = 7;  // wide enough for the spectrum font's widest labels
 
 int LevelY(int level) {
     return std::max(SpectrumBaseline - level * 8 / 6, SpectrumTopLimit);
@@ -74,14 +76,7 @@ void SpectrumExtras::Draw(Canvas& canvas, ModuleState& st, const SettingsBlock& 
                           a.peakMarker || a.deltaMarker;
     if (overlays) {
         const Font previous = plot_.SelectFont(SpectrumFont);
-        if (bandMarks) {
-            for (const Band& band : BandPlan) {
-                const auto points = PointsOfBand(band, trace_.start, trace_.span, trace_.margin);
-                if (!points) continue;
-                plot_.FillRect(points->first, SpectrumTopLimit, points->end, SpectrumTopLimit + 4, BandColor);
-                plot_.TextOut(std::min(points->first, Points - 60), SpectrumTopLimit + 4, band.label);
-            }
-        }
+        if (bandMarks) DrawBandMarks(plot_);
         DrawTraces(plot_, a, s, st.moduleIndex);
         DrawMarkers(plot_, a);
         plot_.SelectFont(previous);
@@ -105,6 +100,25 @@ void SpectrumExtras::Draw(Canvas& canvas, ModuleState& st, const SettingsBlock& 
         waterfallHistory_ = 0;
         waterfallRows_ = {};
         waterfallImage_ = {};
+    }
+}
+
+void SpectrumExtras::DrawBandMarks(Canvas& plot) const {
+    // Labels close together go a line lower rather than over each other (the plan is in order
+    // of frequency within each line's reach).
+    int labelEnd[BandLabelLines] = {};
+    for (const Band& band : BandPlan) {
+        const auto points = PointsOfBand(band, trace_.start, trace_.span, trace_.margin);
+        if (!points) continue;
+        plot.FillRect(points->first, SpectrumTopLimit, points->end, SpectrumTopLimit + 4, BandColor);
+        const int x =
+            std::min(points->first, Points - BandLabelCharWidth * static_cast<int>(band.label.size()));
+        for (int line = 0; line < BandLabelLines; ++line) {
+            if (labelEnd[line] > x) continue;
+            plot.TextOut(x, SpectrumTopLimit + 4 + 14 * line, band.label);
+            labelEnd[line] = x + BandLabelCharWidth * static_cast<int>(band.label.size()) + 4;
+            break;
+        }
     }
 }
 

@@ -69,6 +69,7 @@ class SpectrumExtras {
     void UpdateMarkers();
     void DrawTraces(Canvas& plot, const PanelAdditions& a, const SettingsBlock& s, int module) const;
     void DrawMarkers(Canvas& plot, const PanelAdditions& a) const;
+    void DrawBandMarks(Canvas& plot) const;
     void DrawWaterfall(Canvas& canvas, int top, int rows);
     void RecordWaterfallRow(int history);
 

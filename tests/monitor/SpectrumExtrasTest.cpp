@@ -266,12 +266,16 @@ TEST_F(Extras, BandMarksShowOnlyTheBandsInTheWindow) {
     for (const Band& band : BandPlan)
         if (canvas.FindText(band.label)) labels.push_back(std::string(band.label));
     // The whole 70-1200 MHz: of the plan, only these lie in the modules' band.
-    EXPECT_EQ(labels, (std::vector<std::string>{"GSM900 DL", "ISM433", "SRD868"}));
+    EXPECT_EQ(labels, (std::vector<std::string>{"ISM433", "SRD868", "GSM900 DL"}));
     // GSM 900's downlink, 925-960 MHz, at 128 codes a point.
     const auto marks = canvas.Fills(BandColor);
     ASSERT_EQ(marks.size(), 3u);
-    EXPECT_EQ(marks[0].left, static_cast<int>((925.0 - 70) * 65536 / 1130 / 128));
-    EXPECT_EQ(marks[0].right, static_cast<int>(std::ceil((960.0 - 70) * 65536 / 1130 / 128)));
+    EXPECT_EQ(marks[2].left, static_cast<int>((925.0 - 70) * 65536 / 1130 / 128));
+    EXPECT_EQ(marks[2].right, static_cast<int>(std::ceil((960.0 - 70) * 65536 / 1130 / 128)));
+    // 868 and 925 MHz lie 26 points apart: the second label goes a line lower.
+    EXPECT_EQ(canvas.FindText("SRD868")->top, SpectrumTopLimit + 4);
+    EXPECT_EQ(canvas.FindText("GSM900 DL")->top, SpectrumTopLimit + 4 + 14);
+    EXPECT_EQ(canvas.FindText("ISM433")->top, SpectrumTopLimit + 4);
 }
 
 TEST(BandPoints, ClippedToTheWindowAndAtLeastOnePointWide) {
