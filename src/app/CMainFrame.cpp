@@ -99,11 +99,14 @@ int CMainFrame::OnCreate(const std::string& workingDir) {
         host_.ShowMessage(folderLock_->Refusal());
         return -1;
     }
-    for (const std::string& removed : RemoveStaleSettingsTemps(configPath_))
-        ReportFileProblem(host_,
-                          "removed " + removed + ", left by a save of the settings that was cut short");
+    additionsPath_ = (std::filesystem::path(workingDir) / AdditionsFileName).string();
+    for (const std::string& path : {configPath_, additionsPath_})
+        for (const std::string& removed : RemoveStaleSettingsTemps(path))
+            ReportFileProblem(host_,
+                              "removed " + removed + ", left by a save of the settings that was cut short");
     WarnOfUnusableFiles();
     ReadStartSettings();
+    ReadAdditionsFile();
     SharedSettings(settings_).scanRequest().store(0);
     SharedSettings(settings_).spectrumView().store(0);
     SharedSettings(settings_).sentReceiverMargin().store(0);
@@ -161,12 +164,28 @@ void CMainFrame::ReadStartSettings() {
     host_.ShowMessage(configPath_ + what + ": the factory settings are used and not saved.");
 }
 
+void CMainFrame::ReadAdditionsFile() {
+    std::vector<std::string> problems;
+    const AdditionsRead read = ReadAdditions(additionsPath_, additions_, &problems);
+    additionsSaveBlocked_ = read == AdditionsRead::Unreadable || read == AdditionsRead::Partial ||
+                            !ResolveWriteTarget(additionsPath_).refusal.empty();
+    for (const std::string& problem : problems) ReportFileProblem(host_, problem);
+}
+
+void CMainFrame::SaveAdditions() {
+    if (additionsSaveBlocked_ || additionsPath_.empty()) return;
+    std::string error;
+    if (!WriteAdditions(additionsPath_, additions_, &error))
+        ReportFileProblem(host_, "display additions not saved: " + error);
+}
+
 void CMainFrame::OnClose() {
     if (!created_) return;
     created_ = false;
     host_.StopTimers();
     StopWorker();
     WriteSettings(configPath_, SaveReason::Exit);  // whatever becomes of it, the log is flushed
+    SaveAdditions();
     if (!log_->FlushEventLog()) ReportFileProblem(host_, logPath_ + ": the last events could not be written");
     publisher_.reset();  // what it has not published, the next start does
     DestroyPanels();
@@ -453,6 +472,8 @@ void CMainFrame::CreatePanels() {
     const bool spectrum = SharedSettings(settings_).spectrumView().load() != 0;
     for (int i = 0; i < MaxModules; ++i) {
         host_.SetPanelTitle(i, PanelTitle(i));
+        host_.SetPanelWaterfallRows(i,
+                                    additions_.panel[i].waterfall ? additions_.panel[i].waterfallHistory : 0);
         host_.PlacePanel(i, settings_.panelRect[i], spectrum);
         host_.ShowPanel(i, SharedSettings(settings_).moduleEnabled(i).load() != 0);
     }
@@ -474,6 +495,7 @@ void CMainFrame::PaintPanel(int module, Canvas& canvas) {
     PassContext context{settings_, alarmList_,       alarmListAdds_,
                         *log_,     blinkPhase_ != 0, [this](int m) { OnPanelOK(m); }};
     context.subtraction = &subtraction_;
+    context.additions = &additions_;
     UpdatePanel(*panel, context, canvas);
 }
 
@@ -603,9 +625,15 @@ void CMainFrame::ArrangePanels() {
     view->top = std::min(view->top + StatusLinesHeight, view->bottom - 1);  // the mode line stays in sight
     // The standard display's panels take the factory size; the spectrum display's keep theirs.
     Rect size = FactoryPanelRect(0, screenHeight_);
-    if (spectrum)
+    if (spectrum) {
         size =
             host_.PanelWindowRect(modules[0]).value_or(Rect{0, 0, SpectrumPanelWidth, SpectrumPanelHeight});
+        // The tallest panel sets the rows: a waterfall makes a panel taller.
+        for (int k = 1; k < n; ++k)
+            if (const auto r = host_.PanelWindowRect(modules[k]);
+                r && r->bottom - r->top > size.bottom - size.top)
+                size.bottom = size.top + r->bottom - r->top;
+    }
     Rect placed[MaxModules];
     ArrangePanelRects(std::span(placed, n), *view, size.right - size.left, size.bottom - size.top, spectrum);
     for (int k = 0; k < n; ++k) {

@@ -24,6 +24,7 @@
 #include "monitor/Canvas.h"
 #include "monitor/MainView.h"
 #include "monitor/SpectrumDisplay.h"
+#include "settings/Additions.h"
 #include "settings/SettingsBlock.h"
 
 namespace kestal {
@@ -75,6 +76,11 @@ class CMainFrame {
     void OnPanelCancel(int module);               // Escape: hidden, still in service
     void OnPanelClick(int module);                // left or right button: alarm state cleared
     void OnPanelMouseMove(int module, int x);
+    // A left click at x of the plot: the delta marker goes there while it is shown.
+    void OnPanelPlotClick(int module, int x);
+    // A key on a panel (a letter in upper case, PanelKeyLeft or PanelKeyRight): the spectrum
+    // display's additions. Returns whether the key had a command.
+    bool OnPanelKey(int module, int key, bool shift);
     // Right button: the alarm state is cleared, then the panel's pop-up menu runs.
     void OnPanelRightButton(int module, int x, int y);
     void OnPanelCommand(int module, int id);
@@ -127,6 +133,9 @@ class CMainFrame {
     // The rules of the spectrum settings window; none until it was first opened.
     SpectrumSettings* SpectrumDialog() { return spectrumDialog_.get(); }
     SpectrumSubtraction& Subtraction() { return subtraction_; }
+    // The console's additions to the displays (additions.cfg).
+    const ConsoleAdditions& Additions() const { return additions_; }
+    const std::string& AdditionsPath() const { return additionsPath_; }
     LogWindow& LogWindowAt(int index) { return *logWindows_[index == 1 ? 1 : 0]; }
     EventLog& Log() { return *log_; }
     const std::string& ConfigPath() const { return configPath_; }
@@ -144,6 +153,11 @@ class CMainFrame {
     enum class SaveReason { Periodic, Exit, Command };
     bool WriteSettings(const std::string& path, SaveReason reason);
     void StopWorker();
+    void ReadAdditionsFile();
+    void SaveAdditions();
+    void OnSpectrumCommand(int module, int id);
+    void ExportTrace(int module);
+    void ExportPicture(int module);
     void ObserveLinkState();
     void SampleLinkHealth();
     void WarnOfUnusableFiles();
@@ -173,6 +187,9 @@ class CMainFrame {
     LinkDiagnostics diagnostics_;
     std::atomic<std::int32_t> beepCycles_{0};
 
+    ConsoleAdditions additions_;
+    std::string additionsPath_;
+    bool additionsSaveBlocked_ = false;  // the file could not be read whole: it stays as it is
     std::string configPath_;
     std::string logPath_;
     std::unique_ptr<DataFolderLock> folderLock_;  // held from the start-up to the end of the close

@@ -52,6 +52,9 @@ class HostPort : public LinkPort {
     // spectrumLayout: a fixed size with the 560 x 290 client area the spectrum display draws in,
     // at rect's top-left corner, without sizing border.
     virtual void PlacePanel(int module, const Rect& rect, bool spectrumLayout) = 0;
+    // The rows a panel of the spectrum display needs below its plot for its waterfall (0: none):
+    // its client area grows by them, now and whenever it takes the spectrum layout.
+    virtual void SetPanelWaterfallRows(int module, int rows) = 0;
     virtual std::optional<Rect> PanelWindowRect(int module) const = 0;  // none while it has no window
     virtual void PlaceMainWindow(const std::optional<Rect>& rect) = 0;  // none: maximised
     virtual std::optional<Rect> MainWindowRect() const = 0;             // none without a window
@@ -88,6 +91,14 @@ class HostPort : public LinkPort {
     // The Open or Save As dialog with the filter "CFG files (*.cfg)", opened in `folder`; none
     // when cancelled.
     virtual std::optional<std::string> ChooseSettingsFile(bool save, const std::string& folder) = 0;
+
+    // The Save As dialog for a panel's trace ("CSV files (*.csv)") or picture ("PNG files
+    // (*.png)"), opened in `folder`; none when cancelled.
+    enum class ExportKind { TraceCsv, PicturePng };
+    virtual std::optional<std::string> ChooseExportFile(int module, ExportKind kind,
+                                                        const std::string& folder) = 0;
+    // The panel's picture as it shows it, written to path as PNG; false, with *error, when not.
+    virtual bool SavePanelPicture(int module, const std::string& path, std::string* error) = 0;
 
     // Log windows: shows window 0 or 1 of the frame (created at the first call) with its title.
     virtual void ShowLogWindow(int window) = 0;

@@ -14,6 +14,7 @@ class QuietHost : public HostPort {
     void SetPanelTitle(int, const std::string&) override {}
     void SetPanelToolTip(int, const std::string&) override {}
     void PlacePanel(int, const Rect&, bool) override {}
+    void SetPanelWaterfallRows(int, int) override {}
     std::optional<Rect> PanelWindowRect(int) const override { return std::nullopt; }
     void PlaceMainWindow(const std::optional<Rect>&) override {}
     std::optional<Rect> MainWindowRect() const override { return std::nullopt; }
@@ -41,6 +42,13 @@ class QuietHost : public HostPort {
     void HideSpectrumDialog() override {}
     int TrackPanelMenu(int, int, int, const PanelPopup&) override { return 0; }
     std::optional<std::string> ChooseSettingsFile(bool, const std::string&) override { return std::nullopt; }
+    std::optional<std::string> ChooseExportFile(int, ExportKind, const std::string&) override {
+        return std::nullopt;
+    }
+    bool SavePanelPicture(int, const std::string&, std::string* error) override {
+        if (error) *error = "there is no window";
+        return false;
+    }
     void ShowLogWindow(int) override {}
     void RunDateWarningDialog(std::int32_t&) override {}
     std::optional<std::string> ChooseReportFile() override { return std::nullopt; }

@@ -5,6 +5,7 @@
 
 #include "link/LinkPort.h"
 #include "monitor/ModuleState.h"
+#include "monitor/SpectrumExtras.h"
 
 namespace kestal {
 
@@ -16,6 +17,8 @@ class CDlgKestal final : public LinkPanel {
 
     // Window thread: everything the update pass works on.
     ModuleState state;
+    // Window thread: the console's additions to the spectrum display (holds, markers, waterfall).
+    SpectrumExtras extras;
 
     // Any thread: runs fn on the worker's copy of the report values under the panel's lock.
     // The worker decodes through it; the window thread uses it to change missedReports (scan)

@@ -3,6 +3,7 @@
 // point on an opaque white background. Right and bottom edges are exclusive.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -51,6 +52,24 @@ class Canvas {
     virtual Color SetTextColor(Color color) = 0;  // returns the previous colour
     virtual Pen SelectPen(Pen pen) = 0;           // returns the previous pen
     virtual Font SelectFont(Font font) = 0;       // returns the previous font
+    // A block of pixels with its top-left corner at (x, y), row by row, each 0xffRRGGBB. By
+    // default each row's runs of one colour are filled; a canvas over an image copies them.
+    virtual void DrawPixels(int x, int y, int width, int height, const std::uint32_t* pixels) {
+        for (int row = 0; row < height; ++row) {
+            const std::uint32_t* p = pixels + static_cast<std::ptrdiff_t>(row) * width;
+            for (int run = 0, end = 0; run < width; run = end) {
+                while (end < width && p[end] == p[run]) ++end;
+                FillRect(x + run, y + row, x + end, y + row + 1, PixelColor(p[run]));
+            }
+        }
+    }
+    static constexpr Color PixelColor(std::uint32_t pixel) {
+        return {static_cast<std::uint8_t>(pixel >> 16), static_cast<std::uint8_t>(pixel >> 8),
+                static_cast<std::uint8_t>(pixel)};
+    }
+    static constexpr std::uint32_t PixelOf(Color c) {
+        return 0xff000000u | std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b;
+    }
 };
 
 }  // namespace kestal

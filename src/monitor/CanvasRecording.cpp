@@ -9,6 +9,7 @@ void CanvasRecording::Start(int width, int height) {
     height_ = height;
     calls_.clear();
     texts_.clear();
+    pixels_.clear();
     textColor_ = colors::Black;
     pen_ = Pen{};
     font_ = Font{};
@@ -43,6 +44,12 @@ void CanvasRecording::Replay(Canvas& target) const {
             case Call::SelectFont:
                 target.SelectFont(call.font);
                 break;
+            case Call::Pixels: {
+                const std::uint32_t* block = pixels_.data() + call.c;
+                target.DrawPixels(call.a, call.b, static_cast<int>(block[0]), static_cast<int>(block[1]),
+                                  block + 2);
+                break;
+            }
         }
     }
 }
@@ -87,6 +94,14 @@ Pen CanvasRecording::SelectPen(Pen pen) {
 Font CanvasRecording::SelectFont(Font font) {
     calls_.push_back({Call::SelectFont, 0, 0, 0, 0, {}, {}, font});
     return std::exchange(font_, font);
+}
+
+void CanvasRecording::DrawPixels(int x, int y, int width, int height, const std::uint32_t* pixels) {
+    if (width <= 0 || height <= 0) return;
+    calls_.push_back({Call::Pixels, x, y, static_cast<int>(pixels_.size())});
+    pixels_.push_back(static_cast<std::uint32_t>(width));
+    pixels_.push_back(static_cast<std::uint32_t>(height));
+    pixels_.insert(pixels_.end(), pixels, pixels + static_cast<std::ptrdiff_t>(width) * height);
 }
 
 }  // namespace kestal

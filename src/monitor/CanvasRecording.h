@@ -20,7 +20,7 @@ class CanvasRecording final : public Canvas {
     // The same calls on the same size: the same pixels.
     bool SameAs(const CanvasRecording& other) const {
         return width_ == other.width_ && height_ == other.height_ && calls_ == other.calls_ &&
-               texts_ == other.texts_;
+               texts_ == other.texts_ && pixels_ == other.pixels_;
     }
 
     int Width() const override { return width_; }
@@ -33,11 +33,13 @@ class CanvasRecording final : public Canvas {
     Color SetTextColor(Color color) override;
     Pen SelectPen(Pen pen) override;
     Font SelectFont(Font font) override;
+    void DrawPixels(int x, int y, int width, int height, const std::uint32_t* pixels) override;
 
   private:
     struct Call {
-        enum Kind { Fill, Outline, Move, Line, Text, TextColor, SelectPen, SelectFont } kind;
-        int a = 0, b = 0, c = 0, d = 0;  // coordinates; Text: the text's place in texts_
+        enum Kind { Fill, Outline, Move, Line, Text, TextColor, SelectPen, SelectFont, Pixels } kind;
+        int a = 0, b = 0, c = 0,
+            d = 0;  // coordinates; Text: the text's place in texts_; Pixels: c in pixels_
         Color color{};
         Pen pen{};
         Font font{};
@@ -48,6 +50,7 @@ class CanvasRecording final : public Canvas {
     int height_ = 0;
     std::vector<Call> calls_;
     std::string texts_;
+    std::vector<std::uint32_t> pixels_;  // each block: its width, its height, its pixels
     Color textColor_ = colors::Black;
     Pen pen_{};
     Font font_{};

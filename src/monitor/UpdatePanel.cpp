@@ -57,7 +57,11 @@ void UpdatePanel(CDlgKestal& panel, const PassContext& c, Canvas& canvas) {
     if (spectrumView) {
         if (SettleSpectrum(st, s)) return;
         std::int32_t off = SubtractOff;
-        DrawSpectrum(canvas, st, s, c.subtraction ? c.subtraction->mode[m] : off);
+        std::int32_t& mode = c.subtraction ? c.subtraction->mode[m] : off;
+        if (c.additions)
+            panel.extras.Draw(canvas, st, s, mode, c.additions->panel[m], c.additions->bandMarks != 0);
+        else
+            DrawSpectrum(canvas, st, s, mode);
     }
 
     const MeterValues meters = ComputeMeterValues(st, s);

@@ -10,6 +10,7 @@
 #include "monitor/Canvas.h"
 #include "monitor/SpectrumDisplay.h"
 #include "monitor/StandardDisplay.h"
+#include "settings/Additions.h"
 #include "settings/SettingsBlock.h"
 
 namespace kestal {
@@ -29,6 +30,8 @@ struct PassContext {
     Pen framePen = FramePen;
     // The background subtraction of the spectrum display; none: off.
     SpectrumSubtraction* subtraction = nullptr;
+    // The console's additions to the spectrum display; none: the display as it is.
+    const ConsoleAdditions* additions = nullptr;
 };
 
 // Window thread, on every repaint of a panel. Takes over the latest report first.

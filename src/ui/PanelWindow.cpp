@@ -5,9 +5,11 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 #include <utility>
 
 #include "app/CMainFrame.h"
+#include "monitor/PanelMenu.h"
 #include "ui/QtCanvas.h"
 
 namespace kestal {
@@ -34,6 +36,14 @@ QImage& SharedPixels(QSize size, qreal ratio) {
         pixels.setDevicePixelRatio(ratio);
     }
     return pixels;
+}
+
+// The engine's name of a key: letters in upper case, the arrows of the delta marker.
+int PanelKeyOf(int key) {
+    if (key >= Qt::Key_A && key <= Qt::Key_Z) return 'A' + (key - Qt::Key_A);
+    if (key == Qt::Key_Left) return PanelKeyLeft;
+    if (key == Qt::Key_Right) return PanelKeyRight;
+    return 0;
 }
 
 }  // namespace
@@ -104,6 +114,9 @@ void PanelView::keyPressEvent(QKeyEvent* event) {
                (key == Qt::Key_Menu || (key == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier))) {
         // The panel's menu from the keyboard, as a right click would open it.
         frame->OnPanelRightButton(module_, KeyboardMenuPoint.x(), KeyboardMenuPoint.y());
+    } else if (frame && (event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == 0 &&
+               frame->OnPanelKey(module_, PanelKeyOf(key), (event->modifiers() & Qt::ShiftModifier) != 0)) {
+        // One of the spectrum display's additions.
     } else {
         QWidget::keyPressEvent(event);
     }
@@ -111,7 +124,8 @@ void PanelView::keyPressEvent(QKeyEvent* event) {
 
 void PanelView::mousePressEvent(QMouseEvent* event) {
     CMainFrame* frame = slot_.frame;
-    if (frame && event->button() == Qt::LeftButton) frame->OnPanelClick(module_);
+    if (frame && event->button() == Qt::LeftButton)
+        frame->OnPanelPlotClick(module_, event->position().toPoint().x());
     if (frame && event->button() == Qt::RightButton) {
         const QPoint p = event->position().toPoint();
         frame->OnPanelRightButton(module_, p.x(), p.y());
@@ -152,13 +166,26 @@ void PanelWindow::SetSpectrumLayout(bool spectrum) {
     const bool wasVisible = isVisible();
     setWindowFlags(PanelFlags);  // a fixed-size hint would bring in the window icon and close box
     if (spectrum) {
-        setFixedSize(OuterSize(SpectrumClientSize));
+        setFixedSize(SpectrumSize());
     } else {
         setMinimumSize(PanelMinimumSize);
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     }
     RefreshSizeLimits();
     setVisible(wasVisible);
+}
+
+QSize PanelWindow::SpectrumSize() {
+    return OuterSize(SpectrumClientSize + QSize(0, waterfallRows_));
+}
+
+void PanelWindow::SetWaterfallRows(int rows) {
+    rows = std::max(rows, 0);
+    if (rows == waterfallRows_) return;
+    waterfallRows_ = rows;
+    if (!spectrum_) return;
+    setFixedSize(SpectrumSize());
+    RefreshSizeLimits();
 }
 
 void PanelWindow::closeEvent(QCloseEvent* event) {

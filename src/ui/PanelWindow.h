@@ -61,6 +61,8 @@ class PanelWindow : public QMdiSubWindow {
     // the 170 x 90 minimum.
     void SetSpectrumLayout(bool spectrum);
     bool SpectrumLayout() const { return spectrum_; }
+    // Rows below the spectrum display's plot for its waterfall: the fixed size grows by them.
+    void SetWaterfallRows(int rows);
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -69,8 +71,11 @@ class PanelWindow : public QMdiSubWindow {
     QSize OuterSize(QSize client);
     void RefreshSizeLimits();
 
+    QSize SpectrumSize();
+
     PanelView* view_;
     bool spectrum_ = false;
+    int waterfallRows_ = 0;
 };
 
 }  // namespace kestal

@@ -200,6 +200,13 @@ Font QtCanvas::SelectFont(Font font) {
     return previous;
 }
 
+void QtCanvas::DrawPixels(int x, int y, int width, int height, const std::uint32_t* pixels) {
+    if (width <= 0 || height <= 0) return;
+    fills_.Paint();  // what came before lies under the block
+    const QImage block(reinterpret_cast<const uchar*>(pixels), width, height, width * 4, QImage::Format_RGB32);
+    painter_.drawImage(QPoint(x, y), block);
+}
+
 void PaintRecording(QPainter& painter, const CanvasRecording& drawing) {
     // A pass begins by filling the whole panel; only a drawing that does not leaves white showing.
     if (!drawing.CoversWholeArea()) painter.fillRect(0, 0, drawing.Width(), drawing.Height(), Qt::white);

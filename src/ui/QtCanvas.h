@@ -34,6 +34,7 @@ class QtCanvas final : public Canvas {
     Color SetTextColor(Color color) override;
     Pen SelectPen(Pen pen) override;
     Font SelectFont(Font font) override;
+    void DrawPixels(int x, int y, int width, int height, const std::uint32_t* pixels) override;
 
   private:
     QPainter& painter_;

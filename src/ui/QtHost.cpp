@@ -1,5 +1,7 @@
 #include "ui/QtHost.h"
 
+#include <QBuffer>
+
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
@@ -13,6 +15,7 @@
 #include "app/LogWindow.h"
 #include "app/PanelLayout.h"
 #include "app/Publishing.h"
+#include "settings/FileReplace.h"
 #include "ui/CAboutDlg.h"
 #include "ui/CDlgFirst.h"
 #include "ui/CDlgFirst1.h"
@@ -229,6 +232,10 @@ void QtHost::PlacePanel(int module, const Rect& rect, bool spectrumLayout) {
         // Too small a rectangle snaps to the minimum size, keeping its top-left corner.
         panel.setGeometry(QRect(topLeft, QSize(rect.right - rect.left, rect.bottom - rect.top)));
     }
+}
+
+void QtHost::SetPanelWaterfallRows(int module, int rows) {
+    if (ValidModule(module)) EnsurePanel(module).SetWaterfallRows(rows);
 }
 
 // A panel is never left wholly outside the view (the stored rectangle stays as it was until
@@ -494,6 +501,33 @@ void QtHost::RunDateWarningDialog(std::int32_t& noDateWarning) {
     ModalScope scope(*this);
     CDlgFirst1 dialog(noDateWarning, QApplication::activeWindow());
     dialog.exec();
+}
+
+std::optional<std::string> QtHost::ChooseExportFile(int, ExportKind kind, const std::string& folder) {
+    if (closePending_) return std::nullopt;
+    ModalScope scope(*this);
+    const bool csv = kind == ExportKind::TraceCsv;
+    QFileDialog dialog(QApplication::activeWindow(), QString(), QFile::decodeName(folder.c_str()),
+                       csv ? QStringLiteral("CSV files (*.csv)") : QStringLiteral("PNG files (*.png)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(csv ? QStringLiteral("csv") : QStringLiteral("png"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return QFile::encodeName(dialog.selectedFiles().front()).toStdString();
+}
+
+bool QtHost::SavePanelPicture(int module, const std::string& path, std::string* error) {
+    PanelWindow* panel = ValidModule(module) ? panels_[module] : nullptr;
+    const QImage picture = panel ? panel->View().LastPass() : QImage();
+    if (picture.isNull()) {
+        if (error) *error = "the panel has shown nothing yet";
+        return false;
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    // Written as the console writes its own files: never through a link planted at the name.
+    return ReplaceFileContents(path, std::string_view(png.constData(), std::size_t(png.size())), error);
 }
 
 std::optional<std::string> QtHost::ChooseReportFile() {

@@ -58,6 +58,7 @@ class QtHost final : public QObject, public HostPort {
     void SetPanelTitle(int module, const std::string& title) override;
     void SetPanelToolTip(int module, const std::string& text) override;
     void PlacePanel(int module, const Rect& rect, bool spectrumLayout) override;
+    void SetPanelWaterfallRows(int module, int rows) override;
     std::optional<Rect> PanelWindowRect(int module) const override;
     void PlaceMainWindow(const std::optional<Rect>& rect) override;
     std::optional<Rect> MainWindowRect() const override;
@@ -82,6 +83,9 @@ class QtHost final : public QObject, public HostPort {
     void ShowSpectrumDialog() override;
     void HideSpectrumDialog() override;
     int TrackPanelMenu(int module, int x, int y, const PanelPopup& popup) override;
+    std::optional<std::string> ChooseExportFile(int module, ExportKind kind,
+                                                const std::string& folder) override;
+    bool SavePanelPicture(int module, const std::string& path, std::string* error) override;
     CDlgSpectrum* SpectrumDialog() const;  // null until first shown
     std::optional<std::string> ChooseSettingsFile(bool save, const std::string& folder) override;
     void ShowLogWindow(int window) override;

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/QuietHost.h"
@@ -53,6 +54,13 @@ class TestHost : public RecordingLinkPort<QuietHost> {
 
     void PlacePanel(int module, const Rect& rect, bool spectrumLayout) override {
         placed[module] = {rect, spectrumLayout};
+    }
+    void SetPanelWaterfallRows(int module, int rows) override { waterfallRows[module] = rows; }
+    std::optional<std::string> ChooseExportFile(int module, ExportKind kind,
+                                                const std::string& folder) override {
+        exportAsked = {module, kind};
+        chooserFolder = folder;
+        return chosenFile;
     }
     std::optional<Rect> PanelWindowRect(int module) const override { return windowRects[module]; }
     std::optional<Rect> ViewRect() const override { return viewRect; }
@@ -122,6 +130,8 @@ class TestHost : public RecordingLinkPort<QuietHost> {
     int menuModule = -1;
     std::optional<PanelPopup> menuShown;
     int menuAnswer = 0;  // the command chosen; 0: none
+    int waterfallRows[MaxModules] = {};
+    std::optional<std::pair<int, ExportKind>> exportAsked;
 
   private:
     std::mutex lock_;

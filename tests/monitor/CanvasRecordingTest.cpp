@@ -67,6 +67,9 @@ void Draw(Canvas& c, std::string_view level) {
     c.SetTextColor(colour);
     c.SelectFont(font);
     c.TextOut(4, 72, level);
+    // Two rows of a block of pixels: the second has runs of two colours.
+    const std::uint32_t pixels[] = {0xff102030, 0xff102030, 0xff102030, 0xffff0000, 0xffff0000, 0xff0000ff};
+    c.DrawPixels(200, 90, 3, 2, pixels);
 }
 
 TEST(CanvasRecording, PlaysAgainTheCallsOfTheDrawing) {
@@ -78,6 +81,10 @@ TEST(CanvasRecording, PlaysAgainTheCallsOfTheDrawing) {
     CallLog replayed;
     recording.Replay(replayed);
     EXPECT_EQ(replayed.calls, direct.calls);
+    // The block arrives as fills of its runs, row by row.
+    const std::vector<std::string> tail(direct.calls.end() - 3, direct.calls.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"fill 200 90 203 91 16 32 48", "fill 200 91 202 92 255 0 0",
+                                              "fill 202 91 203 92 0 0 255"}));
     // And again after a fresh start: nothing of the earlier drawing is left.
     recording.Start(direct.Width(), direct.Height());
     Draw(recording, "15 (06)дБ");
@@ -105,6 +112,17 @@ TEST(CanvasRecording, SameOnlyForTheSameCallsOnTheSameSize) {
     b.TextOut(0, 0, "a");
     b.TextOut(0, 0, "bc");
     EXPECT_FALSE(a.SameAs(b));
+    // A block of pixels counts by its pixels and its shape.
+    const std::uint32_t one[] = {1, 2, 3, 4}, other[] = {1, 2, 3, 5};
+    const auto block = [](const std::uint32_t* p, int width) {
+        CanvasRecording r;
+        r.Start(10, 10);
+        r.DrawPixels(0, 0, width, 4 / width, p);
+        return r;
+    };
+    EXPECT_TRUE(block(one, 2).SameAs(block(one, 2)));
+    EXPECT_FALSE(block(one, 2).SameAs(block(other, 2)));
+    EXPECT_FALSE(block(one, 2).SameAs(block(one, 4)));
 }
 
 // Only a drawing whose first call fills all of its area hides what was there before it.

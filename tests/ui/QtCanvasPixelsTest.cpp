@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "monitor/CanvasRecording.h"
 #include "monitor/SpectrumDisplay.h"
@@ -215,6 +216,18 @@ void RecordLayers(CanvasRecording& drawing) {
     drawing.FillRect(90, 50, 95, 53, colors::Black);
 }
 
+// A block of pixels between fills: over what came before it, under what comes after.
+void RecordPixels(CanvasRecording& drawing) {
+    drawing.Start(80, 40);
+    drawing.FillRect(0, 0, 80, 40, colors::PanelBackground);
+    drawing.FillRect(5, 5, 12, 30, colors::Red);  // a narrow span, still waiting in the batch
+    std::vector<std::uint32_t> block(40 * 20);
+    for (std::size_t i = 0; i < block.size(); ++i)
+        block[i] = 0xff000000u | std::uint32_t(i * 2654435761u >> 8);
+    drawing.DrawPixels(8, 10, 40, 20, block.data());
+    drawing.FillRect(30, 0, 34, 40, colors::Blue);
+}
+
 enum class Painting {
     Reference,   // pixel by pixel
     IntoImage,   // the canvas writes narrow spans straight into the painter's image
@@ -281,6 +294,7 @@ class QtCanvasPixelsTest : public QObject {
         QTest::newRow("bars at gain 4, past the top") << spectrum({128, 0, false, true});
         QTest::newRow("lines in every direction") << Recorder(RecordLines);
         QTest::newRow("colours laid over each other") << Recorder(RecordLayers);
+        QTest::newRow("a block of pixels between fills") << Recorder(RecordPixels);
     }
     void aDrawingPaintsAsItsPixelsOneByOne() {
         QFETCH(Recorder, record);
