@@ -16,6 +16,8 @@
 #include "link/ModuleScan.h"
 #include "link/PollWorker.h"
 #include "log/EventLog.h"
+#include "log/EventPictureFile.h"
+#include "log/PictureWriter.h"
 #include "monitor/CDlgKestal.h"
 #include "monitor/MainView.h"
 #include "monitor/PanelSet.h"
@@ -68,7 +70,11 @@ CMainFrame::CMainFrame(HostPort& host, int screenHeight)
     log_->SetListener([this](const EventLogChange& change) { host_.Observe(change); });
     for (int i = 0; i < 2; ++i)
         logWindows_[i] = std::make_unique<LogWindow>(
-            i, LogWindow::Context{settings_, *log_, host_, [this] { ResetEventCounters(); }});
+            i, LogWindow::Context{settings_, *log_, host_, [this] {
+                                      ResetEventCounters();
+                                      if (pictures_)
+                                          pictures_->Clear();  // they belonged to the deleted records
+                                  }});
 }
 
 CMainFrame::~CMainFrame() {
@@ -111,6 +117,11 @@ int CMainFrame::OnCreate(const std::string& workingDir) {
 
     log_->SetPath(logPath_);
     log_->CountEventLog([this] { return host_.CloseRequested(); });
+    const std::string picturesPath = PicturesPathFor(logPath_);
+    for (const std::string& removed : RemoveStaleSettingsTemps(picturesPath))
+        ReportFileProblem(
+            host_, "removed " + removed + ", left by a copy of the events' pictures that was cut short");
+    pictures_ = std::make_unique<PictureWriter>(picturesPath);
     // After the count: the events a killed run left open are closed in the file, and their
     // closes are published too.
     StartPublishing(workingDir);
@@ -168,6 +179,7 @@ void CMainFrame::OnClose() {
     StopWorker();
     WriteSettings(configPath_, SaveReason::Exit);  // whatever becomes of it, the log is flushed
     if (!log_->FlushEventLog()) ReportFileProblem(host_, logPath_ + ": the last events could not be written");
+    pictures_.reset();   // what the passes handed over is written first
     publisher_.reset();  // what it has not published, the next start does
     DestroyPanels();
     host_.RemoveTrayIcon();
@@ -474,6 +486,7 @@ void CMainFrame::PaintPanel(int module, Canvas& canvas) {
     PassContext context{settings_, alarmList_,       alarmListAdds_,
                         *log_,     blinkPhase_ != 0, [this](int m) { OnPanelOK(m); }};
     context.subtraction = &subtraction_;
+    context.pictures = pictures_.get();
     UpdatePanel(*panel, context, canvas);
 }
 

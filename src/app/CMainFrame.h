@@ -35,6 +35,7 @@ class EventLog;
 class LinkSupervision;
 class LogWindow;
 class PanelSet;
+class PictureWriter;
 class SpectrumSettings;
 struct EventLogChange;
 
@@ -133,6 +134,8 @@ class CMainFrame {
     // Where current.cfg and protocol.dat are kept; the file dialogs open there.
     std::string DataFolder() const;
     const std::string& LogPath() const { return logPath_; }
+    // The writer of the events' pictures beside the log; none before the start-up.
+    PictureWriter* Pictures() { return pictures_.get(); }
     int TrayIcon() const { return trayIcon_; }
 
   private:
@@ -158,6 +161,7 @@ class CMainFrame {
     std::unique_ptr<CFTDI> link_;
     std::unique_ptr<PanelSet> panels_;
     std::unique_ptr<EventLog> log_;
+    std::unique_ptr<PictureWriter> pictures_;  // from the start-up to the close
     LogWriteWatch logWrites_;
     std::unique_ptr<LogWindow> logWindows_[2];
     std::unique_ptr<LinkSupervision> supervision_;

@@ -6,6 +6,7 @@
 
 #include "link/AlarmList.h"
 #include "log/EventLog.h"
+#include "log/PictureWriter.h"
 #include "monitor/CDlgKestal.h"
 #include "monitor/Canvas.h"
 #include "monitor/SpectrumDisplay.h"
@@ -29,6 +30,8 @@ struct PassContext {
     Pen framePen = FramePen;
     // The background subtraction of the spectrum display; none: off.
     SpectrumSubtraction* subtraction = nullptr;
+    // Where the picture of each event opened goes; none: no pictures are kept.
+    PictureWriter* pictures = nullptr;
 };
 
 // Window thread, on every repaint of a panel. Takes over the latest report first.
