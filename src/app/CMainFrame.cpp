@@ -67,7 +67,11 @@ CMainFrame::CMainFrame(HostPort& host, int screenHeight)
     supervision_ = std::make_unique<LinkSupervision>(LinkSupervision::Context{
         *link_, settings_, host_, [this] { WriteSettings(configPath_, SaveReason::Periodic); },
         [this] { ScanModules(); }});
-    log_->SetListener([this](const EventLogChange& change) { host_.Observe(change); });
+    log_->SetListener([this](const EventLogChange& change) {
+        host_.Observe(change);
+        if (!change.opened) return;
+        if (auto notice = notices_.EventOpened(change.record, settings_, SteadyMs())) host_.NotifyAlarm(*notice);
+    });
     for (int i = 0; i < 2; ++i)
         logWindows_[i] = std::make_unique<LogWindow>(
             i, LogWindow::Context{settings_, *log_, host_, [this] {
@@ -302,6 +306,7 @@ void CMainFrame::PublishHealth(const LinkHealthReport& report, LinkHealthObserve
 
 void CMainFrame::OnTimer2() {
     host_.RepaintView();
+    if (auto notice = notices_.Tick(SteadyMs())) host_.NotifyAlarm(*notice);
     blinkPhase_ = blinkPhase_ ? 0 : 1;
 
     bool finished = false;
@@ -488,6 +493,16 @@ void CMainFrame::PaintPanel(int module, Canvas& canvas) {
     context.subtraction = &subtraction_;
     context.pictures = pictures_.get();
     UpdatePanel(*panel, context, canvas);
+}
+
+void CMainFrame::OnAlarmNoticeClicked(const std::vector<int>& modules) {
+    // The last one brought forward is on top: the first alarm told.
+    for (auto m = modules.rbegin(); m != modules.rend(); ++m) {
+        if (*m < 0 || *m >= MaxModules || !Panel(*m)) continue;
+        hiddenByEscape_[*m] = false;
+        host_.ShowPanel(*m, true);
+        host_.BringPanelForward(*m);
+    }
 }
 
 void CMainFrame::OnPanelOK(int module) {

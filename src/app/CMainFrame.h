@@ -10,7 +10,9 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "app/AlarmNotices.h"
 #include "app/Commands.h"
 #include "app/HostPort.h"
 #include "app/LinkHealth.h"
@@ -55,6 +57,10 @@ class CMainFrame {
     int OnCreate(const std::string& workingDir);
     // Before OnCreate: the start-up then starts publishing the log and the health to the broker.
     void SetPublishing(const PublishingChoice& choice) { publishing_ = choice; }
+    // Before OnCreate: new alarms are told on the desktop (HostPort::NotifyAlarm).
+    void SetNotifications(const NotificationChoice& choice) { notices_ = AlarmNotices(choice); }
+    // A click on an alarm's notification: its panels come forward, the first one on top.
+    void OnAlarmNoticeClicked(const std::vector<int>& modules);
     // The orderly shutdown: every way of ending the program leads here, at any moment after the
     // settings were read; the host calls it outside any modal dialog.
     void OnClose();
@@ -192,6 +198,7 @@ class CMainFrame {
     bool rangesConfirmed_ = false;  // the excluded-ranges dialog was confirmed during OpenSettings
     LinkHealth health_;
     PublishingChoice publishing_;
+    AlarmNotices notices_{NotificationChoice{}};
     std::unique_ptr<Publisher> publisher_;
     std::optional<LinkHealthReport> publishedHealth_;
     std::string publishProblem_;

@@ -9,6 +9,7 @@
 #include "app/Publishing.h"
 #include "text/TerminalText.h"
 #include "ui/AppIcon.h"
+#include "app/CMainFrame.h"
 #include "ui/Console.h"
 #include "ui/SingleInstance.h"
 #include "ui/TerminationSignals.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
     }
     console.SetPublishing(
         kestal::ChoosePublishing(commandLine, [](const char* name) { return std::getenv(name); }));
+    if (commandLine.notify) console.Frame().SetNotifications(kestal::NotificationChoice{true});
     if (!console.Start(data.path)) return 1;
     if (console.Closed()) return 0;  // ended during the start-up, in order
     return QApplication::exec();
