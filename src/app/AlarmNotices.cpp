@@ -28,8 +28,9 @@ std::string Escaped(const std::string& text) {
 
 std::string AlarmNoticeLine(const EventRecord& r, const SettingsBlock& settings) {
     static constexpr const char* KindTexts[AlarmKindCount] = {
-        "not answering", "detector level", "pulse component", "DECT signal",     "GSM signal",
-        "Bluetooth signal", "WLAN signal", "",              "scanning receiver"};
+        "not answering",    "detector level",   "pulse component", "DECT signal",
+        "GSM signal",       "Bluetooth signal", "WLAN signal",     "",
+        "scanning receiver"};
     const int module = std::min<int>(r.module, MaxModules - 1);
     std::string line = "Module " + std::to_string(module + 1);
     const std::string name = ModuleNameText(settings, module);
@@ -66,10 +67,11 @@ std::optional<AlarmNotice> AlarmNotices::Tick(std::int64_t nowMs) {
 
 std::optional<AlarmNotice> AlarmNotices::Send(std::int64_t nowMs) {
     AlarmNotice notice;
-    notice.summary =
-        gathered_ == 1 ? std::string("Kestal: new alarm") : "Kestal: " + std::to_string(gathered_) + " new alarms";
+    notice.summary = gathered_ == 1 ? std::string("Kestal: new alarm")
+                                    : "Kestal: " + std::to_string(gathered_) + " new alarms";
     for (const std::string& line : lines_) notice.body += (notice.body.empty() ? "" : "\n") + line;
-    if (gathered_ > lines_.size()) notice.body += "\nand " + std::to_string(gathered_ - lines_.size()) + " more";
+    if (gathered_ > lines_.size())
+        notice.body += "\nand " + std::to_string(gathered_ - lines_.size()) + " more";
     notice.modules = std::move(modules_);
     modules_.clear();
     lines_.clear();

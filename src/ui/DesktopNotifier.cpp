@@ -17,7 +17,8 @@ constexpr int ServerDefaultTimeout = -1;
 DesktopNotifier::DesktopNotifier(QDBusConnection bus, QObject* parent) : QObject(parent), bus_(bus) {
     bus_.connect(Service, Path, Service, QStringLiteral("ActionInvoked"), this,
                  SLOT(OnActionInvoked(uint, QString)));
-    bus_.connect(Service, Path, Service, QStringLiteral("NotificationClosed"), this, SLOT(OnClosed(uint, uint)));
+    bus_.connect(Service, Path, Service, QStringLiteral("NotificationClosed"), this,
+                 SLOT(OnClosed(uint, uint)));
 }
 
 void DesktopNotifier::Notify(const AlarmNotice& notice) {

@@ -3,13 +3,13 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "app/CMainFrame.h"
 #include "app/CommandLine.h"
 #include "app/DataDirectory.h"
 #include "app/Headless.h"
 #include "app/Publishing.h"
 #include "text/TerminalText.h"
 #include "ui/AppIcon.h"
-#include "app/CMainFrame.h"
 #include "ui/Console.h"
 #include "ui/SingleInstance.h"
 #include "ui/TerminationSignals.h"
