@@ -96,6 +96,9 @@ std::optional<std::string> OutputOverInput(const Options& o, int outFd) {
     if (!haveOutput || (!toFile && !S_ISREG(output.st_mode))) return std::nullopt;
     if (haveLog && SameFile(log, output)) return o.logPath;
     if (haveSettings && SameFile(settings, output)) return *o.settingsPath;
+    struct stat pictures {};
+    const std::string picturesPath = o.picturesPath.value_or(PicturesPathFor(o.logPath));
+    if (::stat(picturesPath.c_str(), &pictures) == 0 && SameFile(pictures, output)) return picturesPath;
     return std::nullopt;
 }
 
