@@ -13,7 +13,8 @@ run_packages=(
   fonts-dejavu-core fonts-liberation
 )
 # The suites, the benchmarks, the fuzzers, the window tests, the package check and the service
-# demonstration (gtk-launch starts the desktop entry there).
+# demonstration (gtk-launch starts the desktop entry there); dbus-daemon gives the notification test
+# a session bus of its own.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
@@ -21,6 +22,7 @@ test_packages=(
   mosquitto mosquitto-clients openssl
   dpkg-dev file lintian appstream desktop-file-utils man-db librsvg2-bin systemd systemd-container
   libgtk-3-bin
+  dbus-daemon
   chromium
   qemu-system-x86 linux-image-amd64 busybox-static cpio
 )

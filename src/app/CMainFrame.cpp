@@ -16,6 +16,8 @@
 #include "link/ModuleScan.h"
 #include "link/PollWorker.h"
 #include "log/EventLog.h"
+#include "log/EventPictureFile.h"
+#include "log/PictureWriter.h"
 #include "monitor/CDlgKestal.h"
 #include "monitor/MainView.h"
 #include "monitor/PanelSet.h"
@@ -65,10 +67,18 @@ CMainFrame::CMainFrame(HostPort& host, int screenHeight)
     supervision_ = std::make_unique<LinkSupervision>(LinkSupervision::Context{
         *link_, settings_, host_, [this] { WriteSettings(configPath_, SaveReason::Periodic); },
         [this] { ScanModules(); }});
-    log_->SetListener([this](const EventLogChange& change) { host_.Observe(change); });
+    log_->SetListener([this](const EventLogChange& change) {
+        host_.Observe(change);
+        if (!change.opened) return;
+        if (auto notice = notices_.EventOpened(change.record, settings_, SteadyMs())) host_.NotifyAlarm(*notice);
+    });
     for (int i = 0; i < 2; ++i)
         logWindows_[i] = std::make_unique<LogWindow>(
-            i, LogWindow::Context{settings_, *log_, host_, [this] { ResetEventCounters(); }});
+            i, LogWindow::Context{settings_, *log_, host_, [this] {
+                                      ResetEventCounters();
+                                      if (pictures_)
+                                          pictures_->Clear();  // they belonged to the deleted records
+                                  }});
 }
 
 CMainFrame::~CMainFrame() {
@@ -114,6 +124,11 @@ int CMainFrame::OnCreate(const std::string& workingDir) {
 
     log_->SetPath(logPath_);
     log_->CountEventLog([this] { return host_.CloseRequested(); });
+    const std::string picturesPath = PicturesPathFor(logPath_);
+    for (const std::string& removed : RemoveStaleSettingsTemps(picturesPath))
+        ReportFileProblem(
+            host_, "removed " + removed + ", left by a copy of the events' pictures that was cut short");
+    pictures_ = std::make_unique<PictureWriter>(picturesPath);
     // After the count: the events a killed run left open are closed in the file, and their
     // closes are published too.
     StartPublishing(workingDir);
@@ -187,6 +202,7 @@ void CMainFrame::OnClose() {
     WriteSettings(configPath_, SaveReason::Exit);  // whatever becomes of it, the log is flushed
     SaveAdditions();
     if (!log_->FlushEventLog()) ReportFileProblem(host_, logPath_ + ": the last events could not be written");
+    pictures_.reset();   // what the passes handed over is written first
     publisher_.reset();  // what it has not published, the next start does
     DestroyPanels();
     host_.RemoveTrayIcon();
@@ -309,6 +325,7 @@ void CMainFrame::PublishHealth(const LinkHealthReport& report, LinkHealthObserve
 
 void CMainFrame::OnTimer2() {
     host_.RepaintView();
+    if (auto notice = notices_.Tick(SteadyMs())) host_.NotifyAlarm(*notice);
     blinkPhase_ = blinkPhase_ ? 0 : 1;
 
     bool finished = false;
@@ -496,7 +513,18 @@ void CMainFrame::PaintPanel(int module, Canvas& canvas) {
                         *log_,     blinkPhase_ != 0, [this](int m) { OnPanelOK(m); }};
     context.subtraction = &subtraction_;
     context.additions = &additions_;
+    context.pictures = pictures_.get();
     UpdatePanel(*panel, context, canvas);
+}
+
+void CMainFrame::OnAlarmNoticeClicked(const std::vector<int>& modules) {
+    // The last one brought forward is on top: the first alarm told.
+    for (auto m = modules.rbegin(); m != modules.rend(); ++m) {
+        if (*m < 0 || *m >= MaxModules || !Panel(*m)) continue;
+        hiddenByEscape_[*m] = false;
+        host_.ShowPanel(*m, true);
+        host_.BringPanelForward(*m);
+    }
 }
 
 void CMainFrame::OnPanelOK(int module) {

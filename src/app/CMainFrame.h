@@ -10,7 +10,9 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "app/AlarmNotices.h"
 #include "app/Commands.h"
 #include "app/HostPort.h"
 #include "app/LinkHealth.h"
@@ -36,6 +38,7 @@ class EventLog;
 class LinkSupervision;
 class LogWindow;
 class PanelSet;
+class PictureWriter;
 class SpectrumSettings;
 struct EventLogChange;
 
@@ -55,6 +58,10 @@ class CMainFrame {
     int OnCreate(const std::string& workingDir);
     // Before OnCreate: the start-up then starts publishing the log and the health to the broker.
     void SetPublishing(const PublishingChoice& choice) { publishing_ = choice; }
+    // Before OnCreate: new alarms are told on the desktop (HostPort::NotifyAlarm).
+    void SetNotifications(const NotificationChoice& choice) { notices_ = AlarmNotices(choice); }
+    // A click on an alarm's notification: its panels come forward, the first one on top.
+    void OnAlarmNoticeClicked(const std::vector<int>& modules);
     // The orderly shutdown: every way of ending the program leads here, at any moment after the
     // settings were read; the host calls it outside any modal dialog.
     void OnClose();
@@ -142,6 +149,8 @@ class CMainFrame {
     // Where current.cfg and protocol.dat are kept; the file dialogs open there.
     std::string DataFolder() const;
     const std::string& LogPath() const { return logPath_; }
+    // The writer of the events' pictures beside the log; none before the start-up.
+    PictureWriter* Pictures() { return pictures_.get(); }
     int TrayIcon() const { return trayIcon_; }
 
   private:
@@ -172,6 +181,7 @@ class CMainFrame {
     std::unique_ptr<CFTDI> link_;
     std::unique_ptr<PanelSet> panels_;
     std::unique_ptr<EventLog> log_;
+    std::unique_ptr<PictureWriter> pictures_;  // from the start-up to the close
     LogWriteWatch logWrites_;
     std::unique_ptr<LogWindow> logWindows_[2];
     std::unique_ptr<LinkSupervision> supervision_;
@@ -205,6 +215,7 @@ class CMainFrame {
     bool rangesConfirmed_ = false;  // the excluded-ranges dialog was confirmed during OpenSettings
     LinkHealth health_;
     PublishingChoice publishing_;
+    AlarmNotices notices_{NotificationChoice{}};
     std::unique_ptr<Publisher> publisher_;
     std::optional<LinkHealthReport> publishedHealth_;
     std::string publishProblem_;

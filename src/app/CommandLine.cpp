@@ -74,6 +74,8 @@ CommandLine ParseCommandLine(int argc, char** argv) {
             cl.version = true;
         } else if (arg == "--list-devices") {
             cl.listDevices = true;
+        } else if (arg == "--notify") {
+            cl.notify = true;
         } else if (TakeTextOption(cl, argc, argv, i)) {
             if (!cl.error.empty()) break;
         } else if (arg == "--modules" || arg.starts_with("--modules=")) {
@@ -92,6 +94,8 @@ CommandLine ParseCommandLine(int argc, char** argv) {
             break;
         }
     }
+    if (cl.error.empty() && cl.notify && cl.headless)
+        cl.error = "option '--notify' is for the window: the headless console has no desktop to tell";
     if (cl.error.empty() && cl.modules != 0 && !cl.headless)
         cl.error =
             "option '--modules' is for the headless console (--headless); the window asks at the first start";
@@ -104,7 +108,7 @@ void ApplyLinkChoice(const CommandLine& cl) {
 
 std::string UsageText(const char* program) {
     return std::string("Usage: ") + program +
-           " [--headless [--modules N]] [--link LINK] [--dir DIR]\n"
+           " [--headless [--modules N] | --notify] [--link LINK] [--dir DIR]\n"
            "       [--publish mqtt[s]://HOST[:PORT] [--post NAME] [--publish-ca FILE]\n"
            "        [--publish-user USER --publish-password-file FILE]]\n"
            "       " +
@@ -115,6 +119,9 @@ std::string UsageText(const char* program) {
            "  --headless     run without a window: poll, detect, log and print events\n"
            "  --modules N    with --headless: watch N modules (1 to 32), the answer to the\n"
            "                 first-run question (the launch scan then finds them)\n"
+           "  --notify       tell each new alarm on the desktop as a notification (at most one\n"
+           "                 every 10 s, the alarms between gathered); a click brings its panel\n"
+           "                 forward; off by default\n"
            "  --link LINK    how to reach the base station: usb (default), usb:serial=TEXT,\n"
            "                 usb:description=TEXT, tty, tty:serial=TEXT, tty:description=TEXT,\n"
            "                 tty:PATH, sim, sim:SCENARIO-FILE, unix:PATH (also from KESTAL_LINK)\n"

@@ -19,6 +19,7 @@ struct CommandLine {
     std::string publishCa;     // --publish-ca FILE
     std::string publishUser;   // --publish-user USER
     std::string publishPasswordFile;  // --publish-password-file FILE
+    bool notify = false;              // --notify: new alarms as desktop notifications
     std::string error;                // set when the arguments do not parse
 };
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/AlarmNotices.h"
 #include "app/Observation.h"
 #include "link/LinkPort.h"
 #include "settings/ExcludedRangesForm.h"
@@ -115,6 +116,11 @@ class HostPort : public LinkPort {
     // A change of the link or the mode, or an event opened or closed: the headless console
     // prints it; a window shows these otherwise.
     virtual void Observe(const Observation& observation) = 0;
+    // A desktop notification of new alarms (when chosen); a click on it comes back as
+    // CMainFrame::OnAlarmNoticeClicked. Windowless hosts have no desktop to tell.
+    virtual void NotifyAlarm(const AlarmNotice&) {}
+    // A panel in front of the others, and the main window in front of the desktop.
+    virtual void BringPanelForward(int) {}
     // The program is being ended (a signal, a close asked during a modal dialog): long start-up
     // work stops early, so that the orderly close comes at once.
     virtual bool CloseRequested() const { return false; }

@@ -258,7 +258,7 @@ void LogWindow::FinishFill() {
     if (query.Truncated())
         host_.MessageBox(TooManyRecordsWarning, "Warning", MessageButtons::Ok, MessageIcon::Exclamation);
     if (fillKind_ == FillKind::Report) {
-        WriteReport(records);
+        WriteReport(records, query.Numbers());
         return;
     }
     rows_ = LogListRows(records, settings_);
@@ -267,8 +267,10 @@ void LogWindow::FinishFill() {
     eventsShown_ = std::to_string(records.size());
 }
 
-void LogWindow::WriteReport(std::span<const EventRecord> records) {
-    const LogReportInput input{settings_, reportPeriodFrom_, reportPeriodTo_, minLengthText_, records};
+void LogWindow::WriteReport(std::span<const EventRecord> records, std::span<const std::int64_t> numbers) {
+    const PictureIndex pictures(ReadPictureFile(PicturesPathFor(log_.LogPath())).pictures);
+    const LogReportInput input{settings_, reportPeriodFrom_, reportPeriodTo_, minLengthText_,
+                               records,   numbers,           &pictures};
     WriteWholeFile(reportPath_, LogReportText(input));  // a failure is not reported
 }
 

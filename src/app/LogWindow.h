@@ -109,7 +109,7 @@ class LogWindow {
     }
     void FillLogList(FillKind kind = FillKind::List);
     void FinishFill();
-    void WriteReport(std::span<const EventRecord> records);
+    void WriteReport(std::span<const EventRecord> records, std::span<const std::int64_t> numbers);
 
     int windowIndex_;
     SettingsBlock& settings_;

@@ -27,7 +27,7 @@ EventLog::EventLog(const SettingsBlock& settings, LogClock now, LogClock steadyM
     : settings_(settings), now_(std::move(now)), steadyMs_(std::move(steadyMs)) {}
 
 void EventLog::Tell(bool opened, RecordIndex index, const EventRecord& record) {
-    if (listener_) listener_(EventLogChange{opened, index, record, index - indexBase_ + 1});
+    if (listener_) listener_(EventLogChange{opened, index, record, RecordNumber(index)});
 }
 
 void EventLog::RenumberBehindFile(std::int64_t fileRecords) {

@@ -83,6 +83,9 @@ class EventLog {
 
     // The index the next queued record will have (logRecordCount + pendingCount as a rule).
     RecordIndex NextRecordIndex() const { return indexBase_ + logRecordCount_ + pendingCount_; }
+    // The place in protocol.dat, counting from 1, that a record handed out now has (or will have
+    // once flushed): what the console's lines, the published events and the pictures name it by.
+    std::int64_t RecordNumber(RecordIndex index) const { return index - indexBase_ + 1; }
     // Appends a record to the buffer; NoRecord when the buffer is full and cannot be flushed
     // (the new record is dropped: the buffered ones are never overwritten).
     RecordIndex QueueEventRecord(const EventRecord& record);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "log/EventJson.h"
+#include "log/PictureForms.h"
 #include "text/TerminalText.h"
 
 namespace kestal {
@@ -92,13 +93,14 @@ std::string IsoLocalTime(std::int64_t time) {
     return out;
 }
 
-std::string LogJsonLine(const EventRecord& r, const LogRow& row, std::string_view event,
-                        std::int64_t record) {
+std::string LogJsonLine(const EventRecord& r, const LogRow& row, std::string_view event, std::int64_t record,
+                        const EventPicture* picture) {
     Json o;
     if (!event.empty()) o["event"] = event;
     o["n"] = NumberCell(row[0]);
     if (record > 0) o["record"] = record;
     AddEventFields(o, r, row);
+    if (picture) o["picture"] = PictureSummaryJson(*picture);
     return JsonLine(o);
 }
 

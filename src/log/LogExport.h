@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "log/EventPicture.h"
 #include "log/EventRecord.h"
 #include "log/LogRows.h"
 
@@ -34,8 +35,9 @@ std::string IsoLocalTime(std::int64_t time);
 // One JSON object on one line (ended by "\n") for record r shown as row: the row's number,
 // the record's number in the file when known (record > 0), and the fields of EventJson.h;
 // event ("opened", "closed") is added when not empty.
+// With a picture, its summary (PictureForms.h) as "picture".
 std::string LogJsonLine(const EventRecord& r, const LogRow& row, std::string_view event = {},
-                        std::int64_t record = 0);
+                        std::int64_t record = 0, const EventPicture* picture = nullptr);
 
 // The two forms for a terminal show the cells' control characters and broken UTF-8 escaped.
 // The rows as an aligned table under the list's column headers (sort mark included).

@@ -28,7 +28,7 @@ bool LogQuery::Start(std::int64_t fileRecords) {
     return position_ < end_;
 }
 
-bool LogQuery::Take(const EventRecord& r) {
+bool LogQuery::Take(const EventRecord& r, std::int64_t position) {
     switch (period_.Next(r)) {
         case LogPeriodScan::Place::Before:
             return true;
@@ -40,6 +40,7 @@ bool LogQuery::Take(const EventRecord& r) {
     if (filter_.useConditions && !PassesRecordConditions(r, filter_)) return true;
     if (extra_ && !extra_(r)) return true;
     found_.push_back(r);
+    numbers_.push_back(position + 1);
     truncated_ = static_cast<std::int64_t>(found_.size()) >= limit_;
     return !truncated_;
 }
@@ -51,6 +52,7 @@ bool LogQuery::Step(std::int64_t budget) {
     if (!started_) {
         if (!Start(file.RecordCount())) return done_ = true;
         found_.reserve(static_cast<std::size_t>(std::min<std::int64_t>(limit_, MaxListedRecords)));
+        numbers_.reserve(found_.capacity());
         chunk_.resize(ChunkRecords);
     }
     for (std::int64_t spent = 0; spent < budget && position_ < end_;) {
@@ -61,7 +63,7 @@ bool LogQuery::Step(std::int64_t budget) {
         read_ += got;
         spent += got;
         for (std::int64_t i = 0; i < got; ++i)
-            if (!Take(chunk_[i])) return done_ = true;
+            if (!Take(chunk_[i], position_ + i)) return done_ = true;
         position_ += got;
     }
     return done_ = position_ >= end_;

@@ -44,6 +44,8 @@ class LogQuery {
     bool Done() const { return done_; }
 
     std::span<const EventRecord> Records() const { return found_; }
+    // Each found record's number in the file (its position + 1), in the same order.
+    std::span<const std::int64_t> Numbers() const { return numbers_; }
     // The limit was reached (a window warns the operator).
     bool Truncated() const { return truncated_; }
     // Records read from the file so far (the index spares most of them).
@@ -54,7 +56,7 @@ class LogQuery {
 
     bool Start(std::int64_t fileRecords);
     // Takes one record in file order; false when the query ends with it.
-    bool Take(const EventRecord& r);
+    bool Take(const EventRecord& r, std::int64_t position);
 
     std::string path_;
     LogFilter filter_;
@@ -71,6 +73,7 @@ class LogQuery {
     std::int64_t position_ = 0;
     std::int64_t read_ = 0;
     std::vector<EventRecord> found_;
+    std::vector<std::int64_t> numbers_;
     std::vector<EventRecord> chunk_;
 };
 

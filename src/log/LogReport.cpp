@@ -9,6 +9,7 @@
 
 #include "log/LogRows.h"
 #include "log/LogText.h"
+#include "log/PictureForms.h"
 #include "settings/ModuleName.h"
 
 namespace kestal {
@@ -125,6 +126,11 @@ void AddAdaptationTable(std::string& out, const SettingsBlock& s) {
     out += "</TABLE>\n<br>\n";
 }
 
+const EventPicture* PictureOf(const LogReportInput& in, int i) {
+    if (!in.pictures || in.numbers.size() != in.records.size()) return nullptr;
+    return in.pictures->Find(PictureKeyOf(in.records[i], in.numbers[i]));
+}
+
 void AddLogTable(std::string& out, const LogReportInput& in) {
     const int sortColumn = in.settings.logSortColumn;
     const bool descending = in.settings.logSortDescending != 0;
@@ -138,6 +144,11 @@ void AddLogTable(std::string& out, const LogReportInput& in) {
         out += "<TR>";
         for (int c = 0; c < LogColumnCount; ++c) AddCell(out, row[c], c >= 1 && c <= 10 && c == sortColumn);
         out += "</TR>\n";
+        if (const EventPicture* picture = PictureOf(in, order[k])) {
+            out += Format("<TR><TD colspan=\"%d\">", LogColumnCount);
+            out += PictureHtml(*picture);
+            out += "</TD></TR>\n";
+        }
     }
 }
 

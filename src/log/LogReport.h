@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "log/EventPictureFile.h"
 #include "log/EventRecord.h"
 #include "settings/SettingsBlock.h"
 
@@ -28,6 +29,10 @@ struct LogReportInput {
     std::string_view periodToText;
     std::string_view minLengthText;        // the minimum-length edit as typed (UTF-8)
     std::span<const EventRecord> records;  // the query's result in file order
+    // The records' numbers in protocol.dat (from 1), in the same order, and the pictures of
+    // events: a record whose picture is there gets it in a row of its own below its row.
+    std::span<const std::int64_t> numbers = {};
+    const PictureIndex* pictures = nullptr;
 };
 
 // The period texts a refill keeps for the report: the pickers' times as "%d-%m-%Y %H:%M" in

@@ -219,7 +219,7 @@ AlarmListPlace FindAlarmListPlace(const AlarmList& list, int module, std::int32_
     return {false, firstEmpty < AlarmListSize ? firstEmpty : 0};
 }
 
-void ProcessEvents(ModuleState& st, const SettingsBlock& s, EventBook book) {
+OpenedRecord ProcessEvents(ModuleState& st, const SettingsBlock& s, EventBook book) {
     // A delay of 0 would leave an opened event with nothing to count down: it behaves as 1.
     const std::int32_t offDelay = std::max<std::int32_t>(1, s.logOffDelay);
     bool opened[AlarmKindCount] = {};
@@ -254,8 +254,9 @@ void ProcessEvents(ModuleState& st, const SettingsBlock& s, EventBook book) {
 
     // A kind that opened gets its record even when the scanning-receiver frequency of the same
     // pass is already listed: only the scanner's own record would be a duplicate.
-    if (!openedAny && !scannerNew) return;
-    const RecordIndex index = book.log.QueueEventRecord(BuildRecord(st, s, book.log.Now()));
+    if (!openedAny && !scannerNew) return {};
+    const EventRecord record = BuildRecord(st, s, book.log.Now());
+    const RecordIndex index = book.log.QueueEventRecord(record);
     const bool recorded = index != NoRecord;
     if (recorded) ++st.eventsOpened;
     for (int k = 0; k < AlarmKindCount; ++k)
@@ -267,6 +268,7 @@ void ProcessEvents(ModuleState& st, const SettingsBlock& s, EventBook book) {
                            recorded ? static_cast<std::uint32_t>(index) : AlarmListNoRecord);
         ++book.alarmListAdds;
     }
+    return {index, record};
 }
 
 void HandleAlarmOff(ModuleState& st, EventBook book) {

@@ -52,8 +52,14 @@ struct EventBook {
     std::uint32_t& alarmListAdds;
 };
 
+// The record a pass queued, if it queued one.
+struct OpenedRecord {
+    RecordIndex index = NoRecord;
+    EventRecord record{};
+};
+
 // Algorithm H: opens, keeps, counts down and closes the module's events.
-void ProcessEvents(ModuleState& st, const SettingsBlock& s, EventBook book);
+OpenedRecord ProcessEvents(ModuleState& st, const SettingsBlock& s, EventBook book);
 // Algorithm I.
 void HandleAlarmOff(ModuleState& st, EventBook book);
 

@@ -3,6 +3,7 @@
 #include "link/Units.h"
 #include "monitor/EventDetection.h"
 #include "monitor/PanelGeometry.h"
+#include "monitor/PictureCapture.h"
 #include "monitor/SpectrumSettling.h"
 #include "settings/SharedSettings.h"
 
@@ -21,6 +22,19 @@ void Detect(ModuleState& st, const PassContext& c, const MeterValues& meters) {
     alarm |= IdentifiedSignalAlarm(st, c.settings);
     alarm |= ScannerAlarms(st, c.settings, c.alarmList);
     UpdateAlarmState(st, c.settings, alarm);
+}
+
+// The panel's picture for the event this pass opened, handed to the writer's ring. Filled in
+// one buffer of the pass's thread, not on the stack: it holds three spectra.
+void KeepPicture(const ModuleState& st, const PassContext& c, const OpenedRecord& opened,
+                 const MeterValues* meters) {
+    if (!c.pictures || opened.index == NoRecord) return;
+    static thread_local EventPicture picture;
+    const int m = st.moduleIndex;
+    const std::int32_t mode = c.subtraction ? c.subtraction->mode[m] : SubtractOff;
+    CaptureEventPicture(picture, st, c.settings, meters, mode,
+                        PictureKeyOf(opened.record, c.log.RecordNumber(opened.index)));
+    c.pictures->Keep(picture);
 }
 
 }  // namespace
@@ -46,7 +60,7 @@ void UpdatePanel(CDlgKestal& panel, const PassContext& c, Canvas& canvas) {
         } else {
             DrawLostModuleCross(canvas, g, c.framePen);
         }
-        ProcessEvents(st, s, book);
+        KeepPicture(st, c, ProcessEvents(st, s, book), nullptr);
         HandleAlarmOff(st, book);
         return;
     }
@@ -84,7 +98,7 @@ void UpdatePanel(CDlgKestal& panel, const PassContext& c, Canvas& canvas) {
         if (draw) DrawAdditionalInfo(canvas, g, st, c.blinkPhase);
     }
 
-    ProcessEvents(st, s, book);
+    KeepPicture(st, c, ProcessEvents(st, s, book), &meters);
     HandleAlarmOff(st, book);
 }
 

@@ -6,6 +6,7 @@
 
 #include "link/AlarmList.h"
 #include "log/EventLog.h"
+#include "log/PictureWriter.h"
 #include "monitor/CDlgKestal.h"
 #include "monitor/Canvas.h"
 #include "monitor/SpectrumDisplay.h"
@@ -32,6 +33,8 @@ struct PassContext {
     SpectrumSubtraction* subtraction = nullptr;
     // The console's additions to the spectrum display; none: the display as it is.
     const ConsoleAdditions* additions = nullptr;
+    // Where the picture of each event opened goes; none: no pictures are kept.
+    PictureWriter* pictures = nullptr;
 };
 
 // Window thread, on every repaint of a panel. Takes over the latest report first.

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLayout>
+#include <QMdiArea>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTime>
@@ -209,6 +210,29 @@ void QtHost::Observe(const Observation& observation) {
     } else if (const auto* problem = std::get_if<FileProblemObserved>(&observation)) {
         ShowProblem(problem->text, problem->resolved);
     }
+}
+
+void QtHost::SetNotifier(std::unique_ptr<DesktopNotifier> notifier) {
+    notifier_ = std::move(notifier);
+    connect(notifier_.get(), &DesktopNotifier::clicked, this, [this](const std::vector<int>& modules) {
+        if (CMainFrame* frame = Frame()) frame->OnAlarmNoticeClicked(modules);
+    });
+    connect(notifier_.get(), &DesktopNotifier::failed, this, [this](const QString& error) {
+        ShowProblem("the desktop notification failed: " + error.toStdString(), false);
+    });
+}
+
+void QtHost::NotifyAlarm(const AlarmNotice& notice) {
+    if (!notifier_) SetNotifier(std::make_unique<DesktopNotifier>());
+    notifier_->Notify(notice);
+}
+
+void QtHost::BringPanelForward(int module) {
+    if (!ValidModule(module)) return;
+    window_->BringForward();
+    PanelWindow& panel = EnsurePanel(module);
+    if (panel.mdiArea()) panel.mdiArea()->setActiveSubWindow(&panel);
+    panel.raise();
 }
 
 void QtHost::ShowProblem(const std::string& text, bool resolved) {

@@ -17,6 +17,7 @@
 #include "settings/SettingsBlock.h"
 #include "ui/AlarmSound.h"
 #include "ui/CSystemTray.h"
+#include "ui/DesktopNotifier.h"
 #include "ui/FrameSlot.h"
 #include "ui/MainWindow.h"
 #include "ui/PanelWindow.h"
@@ -98,6 +99,10 @@ class QtHost final : public QObject, public HostPort {
     void RequestClose() override;
     // The link's health goes to the status bar; the rest the window shows by itself.
     void Observe(const Observation& observation) override;
+    void NotifyAlarm(const AlarmNotice& notice) override;
+    void BringPanelForward(int module) override;
+    // The notifier NotifyAlarm uses; made at the first notice unless given beforehand.
+    void SetNotifier(std::unique_ptr<DesktopNotifier> notifier);
     // A problem no dialog asked about stays in view, with its time, beside the link's health,
     // in red until it is resolved (the file written again).
     void ShowProblem(const std::string& text, bool resolved);
@@ -122,6 +127,7 @@ class QtHost final : public QObject, public HostPort {
     FrameSlot slot_;
     CommandHandlers commands_;
     std::unique_ptr<MainWindow> window_;
+    std::unique_ptr<DesktopNotifier> notifier_;
     QMenu trayMenu_;
     std::unique_ptr<CSystemTray> tray_;
     std::array<PanelWindow*, MaxModules> panels_{};

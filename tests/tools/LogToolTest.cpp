@@ -136,14 +136,14 @@ TEST_F(LogToolTest, TheJsonOfAFixtureLogIsOneObjectPerRecordWithIsoTimes) {
     const auto lines = Lines(out.str());
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0],
-              "{\"n\":1,\"module\":1,\"name\":\"Gate, \\\"east\\\"\",\"start\":\"2023-11-14T22:03:20+00:00\","
+              "{\"n\":1,\"record\":1,\"module\":1,\"name\":\"Gate, \\\"east\\\"\",\"start\":\"2023-11-14T22:03:20+00:00\","
               "\"startTime\":1699999400,\"end\":\"2023-11-14T22:04:00+00:00\",\"open\":false,\"duration\":40,"
               "\"kinds\":[\"DetectorDc\"],"
               "\"frequencyMHz\":null,\"widthMHz\":null,\"levelScannerDb\":null,\"levelZeroDb\":null,"
               "\"levelDcDb\":25.0,\"levelAcDb\":0.0,\"signal\":null,\"comment\":\">20.0dB  \"}");
     EXPECT_EQ(
         lines[1],
-        "{\"n\":2,\"module\":3,\"name\":\"Пост\",\"start\":\"2023-11-14T22:08:20+00:00\","
+        "{\"n\":2,\"record\":2,\"module\":3,\"name\":\"Пост\",\"start\":\"2023-11-14T22:08:20+00:00\","
         "\"startTime\":1699999700,\"open\":true,"
         "\"duration\":null,\"kinds\":[\"Gsm\",\"Scanner\"],\"frequencyMHz\":948,\"widthMHz\":3.0,"
         "\"levelScannerDb\":25.0,\"levelZeroDb\":10.0,\"levelDcDb\":0.0,\"levelAcDb\":0.0,\"signal\":\"GSM\","
@@ -366,7 +366,7 @@ TEST_F(LogToolTest, FollowPrintsNewAndClosedEventsAsTheyReachTheFile) {
     ASSERT_EQ(logtool::Run(o, context), logtool::Done);
     const auto lines = Lines(out.str());
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0].rfind("{\"n\":1,\"module\":3", 0), 0u);
+    EXPECT_EQ(lines[0].rfind("{\"n\":1,\"record\":2,\"module\":3", 0), 0u) << lines[0];
     // A followed line carries its record's number in the file, as the console's lines do.
     EXPECT_EQ(lines[1].rfind("{\"event\":\"closed\",\"n\":2,\"record\":2,\"module\":3", 0), 0u) << lines[1];
     EXPECT_NE(lines[1].find("\"duration\":77"), std::string::npos);

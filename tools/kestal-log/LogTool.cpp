@@ -12,7 +12,9 @@
 #include <ostream>
 
 #include "LogSubscribe.h"
+#include "log/EventJson.h"
 #include "log/EventLog.h"
+#include "log/EventPictureFile.h"
 #include "log/LogExport.h"
 #include "log/LogFile.h"
 #include "log/LogFollow.h"
@@ -20,6 +22,7 @@
 #include "log/LogReport.h"
 #include "log/LogRows.h"
 #include "log/LogWindowRules.h"
+#include "log/PictureForms.h"
 #include "log/StartTimeIndex.h"
 #include "settings/ConfigFile.h"
 #include "settings/FactorySettings.h"
@@ -93,6 +96,9 @@ std::optional<std::string> OutputOverInput(const Options& o, int outFd) {
     if (!haveOutput || (!toFile && !S_ISREG(output.st_mode))) return std::nullopt;
     if (haveLog && SameFile(log, output)) return o.logPath;
     if (haveSettings && SameFile(settings, output)) return *o.settingsPath;
+    struct stat pictures {};
+    const std::string picturesPath = o.picturesPath.value_or(PicturesPathFor(o.logPath));
+    if (::stat(picturesPath.c_str(), &pictures) == 0 && SameFile(pictures, output)) return picturesPath;
     return std::nullopt;
 }
 
@@ -124,6 +130,40 @@ bool CheckLog(const Options& o, std::ostream& err) {
     else
         err << "kestal-log: cannot open " << TerminalText(o.logPath) << ": " << std::strerror(errno) << "\n";
     return false;
+}
+
+std::string PicturesPath(const Options& o) {
+    return o.picturesPath.value_or(PicturesPathFor(o.logPath));
+}
+
+// --picture N: the picture, when the log's record N is the event it was taken of.
+int ShowPicture(const Options& o, std::ostream& out, std::ostream& err) {
+    const std::int64_t n = *o.picture;
+    EventRecord record{};
+    {
+        LogFile log(o.logPath, LogFile::Mode::Read);
+        if (!log.IsOpen() || log.Read(n - 1, &record, 1) != 1) {
+            err << "kestal-log: " << TerminalText(o.logPath) << " holds no record " << n << "\n";
+            return FileError;
+        }
+    }
+    const PictureRead read = ReadPictureFile(PicturesPath(o));
+    if (read.damaged)
+        err << "kestal-log: " << TerminalText(PicturesPath(o)) << " is damaged; read as far as it is sound\n";
+    const PictureIndex pictures(read.pictures);
+    const EventPicture* picture = pictures.Find(PictureKeyOf(record, n));
+    if (!picture) {
+        err << "kestal-log: record " << n << " has no picture";
+        if (pictures.FindRecord(n)) err << " (the one under its number was taken of another event)";
+        err << "\n";
+        return FileError;
+    }
+    if (o.output == Output::Json)
+        out << JsonLine(PictureJson(*picture));
+    else
+        out << PictureText(*picture);
+    out.flush();
+    return out ? Done : FileError;
 }
 
 }  // namespace
@@ -203,6 +243,7 @@ int Run(const Options& o, RunContext& context) {
         err << "kestal-log: " << TerminalText(o.logPath) << " is not an event log\n";
         return FileError;
     }
+    if (o.picture) return ShowPicture(o, out, err);
 
     // A new process knows no index: one pass over the start times builds it (as the console's
     // start-up count does), and with --follow finds the open events to watch.
@@ -221,11 +262,21 @@ int Run(const Options& o, RunContext& context) {
     if (windowLimit && query.Truncated())
         err << "kestal-log: " << TooManyRecordsWarning << " (--all writes them all)\n";
     const auto records = query.Records();
+    const auto numbers = query.Numbers();
+    // The pictures are read only for the forms that show them.
+    PictureIndex pictures;
+    if (o.output == Output::Html || o.output == Output::Json) {
+        PictureRead read = ReadPictureFile(PicturesPath(o));
+        if (read.damaged)
+            err << "kestal-log: " << TerminalText(PicturesPath(o))
+                << " is damaged; read as far as it is sound\n";
+        pictures = PictureIndex(std::move(read.pictures));
+    }
 
     if (o.output == Output::Html) {
         const ReportPeriod period = ReportPeriodTexts(q.filter, q.from, q.to);
-        const std::string text =
-            LogReportText({settings, period.fromText, period.toText, q.minLengthText, records});
+        const std::string text = LogReportText(
+            {settings, period.fromText, period.toText, q.minLengthText, records, numbers, &pictures});
         if (!WriteReport(o.htmlPath, text, out)) {
             err << "kestal-log: cannot write " << TerminalText(o.htmlPath) << "\n";
             return FileError;
@@ -246,7 +297,9 @@ int Run(const Options& o, RunContext& context) {
         case Output::Json:
             for (std::size_t k = 0; k < order.size(); ++k) {
                 const EventRecord& r = records[order[k]];
-                out << LogJsonLine(r, BuildLogRow(r, static_cast<int>(k), settings));
+                const std::int64_t number = numbers[order[k]];
+                out << LogJsonLine(r, BuildLogRow(r, static_cast<int>(k), settings), {}, number,
+                                   pictures.Find(PictureKeyOf(r, number)));
             }
             break;
         default: {

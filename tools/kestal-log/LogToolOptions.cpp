@@ -123,7 +123,7 @@ ParsedOptions ParseOptions(std::span<const std::string> args) {
         const bool takesValue = a == "--from" || a == "--to" || a == "--min-length" || a == "--frequency" ||
                                 a == "--modules" || a == "--type" || a == "--kind" || a == "--html" ||
                                 a == "--settings" || a == "--subscribe" || a == "--ca" || a == "--user" ||
-                                a == "--password-file";
+                                a == "--password-file" || a == "--picture" || a == "--pictures";
         const std::string* v = takesValue ? value() : nullptr;
         if (takesValue && !v) return fail(a + " needs a value");
         if (a == "--help" || a == "-h") {
@@ -142,6 +142,15 @@ ParsedOptions ParseOptions(std::span<const std::string> args) {
             o.output = Output::Html;
             o.htmlPath = *v;
             ++outputs;
+        } else if (a == "--picture") {
+            long long n = 0;
+            int used = 0;
+            if (std::sscanf(v->c_str(), "%lld%n", &n, &used) != 1 || used != static_cast<int>(v->size()) ||
+                n < 1)
+                return fail("not a record number: " + *v + " (records count from 1)");
+            o.picture = n;
+        } else if (a == "--pictures") {
+            o.picturesPath = *v;
         } else if (a == "--settings") {
             o.settingsPath = *v;
         } else if (a == "--follow") {
@@ -197,7 +206,13 @@ ParsedOptions ParseOptions(std::span<const std::string> args) {
     if (o.follow && o.output == Output::Html) return fail("--follow writes no report: --html without it");
     if (o.all && o.output != Output::Html)
         return fail("--all is for the report (--html): exports hold every event");
+    if (o.picture && (o.follow || o.output == Output::Html || o.output == Output::Csv || o.AnyFilter()))
+        return fail(
+            "--picture shows one record's picture: as text, or with --json; no filter, --follow, --csv or "
+            "--html");
     if (!o.subscribe.empty()) {
+        if (o.picture || o.picturesPath)
+            return fail("--picture and --pictures read a log's pictures, not a broker");
         if (logPath) return fail("--subscribe reads a broker, not a log file: " + *logPath);
         if (o.output == Output::Html) return fail("--subscribe writes no report: --html without it");
         if (o.types)
@@ -220,7 +235,8 @@ std::string UsageErrorText(std::string_view error) {
 
 std::string UsageText() {
     return "Usage: kestal-log [FILTER...] [--csv | --json | --html FILE [--all]] [--settings FILE]\n"
-           "                  [--follow] [protocol.dat]\n"
+           "                  [--follow] [--pictures FILE] [protocol.dat]\n"
+           "       kestal-log --picture N [--json] [--pictures FILE] [protocol.dat]\n"
            "       kestal-log --subscribe mqtt[s]://HOST[:PORT] [--ca FILE] [--user USER --password-file "
            "FILE]\n"
            "                  [--health] [FILTER...] [--csv | --json] [--follow]\n"
@@ -247,6 +263,12 @@ std::string UsageText() {
            "  --html FILE         the HTML report a log window's \"Save to file\" writes (\"-\": standard\n"
            "                      output), with at most 4000 events as in a log window\n"
            "  --all               with --html: every matching event in the report\n"
+           "  --picture N         what record N's module showed when its event opened: the spectrum\n"
+           "                      point by point (MHz, level, templates) or the meters; N counts from\n"
+           "                      1, as the \"record\" of the JSON lines\n"
+           "  --pictures FILE     the events' pictures from FILE; otherwise from the file beside the\n"
+           "                      log (protocol.pictures). The report shows each with its event, the\n"
+           "                      JSON lines a summary\n"
            "\n"
            "  --settings FILE     module names, sort order and the report's tables from this settings\n"
            "                      file (current.cfg); otherwise the factory settings\n"

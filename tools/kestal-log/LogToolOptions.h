@@ -18,7 +18,9 @@ struct Options {
     std::string logPath = "protocol.dat";
     std::optional<std::string> settingsPath;
     bool follow = false;
-    bool all = false;  // the report without the window's limit
+    bool all = false;                         // the report without the window's limit
+    std::optional<std::int64_t> picture;      // --picture N: record N's picture (from 1)
+    std::optional<std::string> picturesPath;  // --pictures FILE; otherwise the one beside the log
     bool help = false;
     bool version = false;
 
