@@ -14,7 +14,7 @@
 
 namespace kestal {
 
-// Kept here until the console's additions have a settings file of their own.
+// The switch is the additions' "notify"; the interval is fixed.
 struct NotificationChoice {
     bool enabled = false;
     std::chrono::milliseconds minInterval{10'000};

@@ -70,7 +70,8 @@ CMainFrame::CMainFrame(HostPort& host, int screenHeight)
     log_->SetListener([this](const EventLogChange& change) {
         host_.Observe(change);
         if (!change.opened) return;
-        if (auto notice = notices_.EventOpened(change.record, settings_, SteadyMs())) host_.NotifyAlarm(*notice);
+        if (auto notice = notices_.EventOpened(change.record, settings_, SteadyMs()))
+            host_.NotifyAlarm(*notice);
     });
     for (int i = 0; i < 2; ++i)
         logWindows_[i] = std::make_unique<LogWindow>(
@@ -117,6 +118,8 @@ int CMainFrame::OnCreate(const std::string& workingDir) {
     WarnOfUnusableFiles();
     ReadStartSettings();
     ReadAdditionsFile();
+    if (notificationsChosen_) additions_.notify = 1;
+    ApplyNotifications();
     SharedSettings(settings_).scanRequest().store(0);
     SharedSettings(settings_).spectrumView().store(0);
     SharedSettings(settings_).sentReceiverMargin().store(0);
@@ -185,6 +188,10 @@ void CMainFrame::ReadAdditionsFile() {
     additionsSaveBlocked_ = read == AdditionsRead::Unreadable || read == AdditionsRead::Partial ||
                             !ResolveWriteTarget(additionsPath_).refusal.empty();
     for (const std::string& problem : problems) ReportFileProblem(host_, problem);
+}
+
+void CMainFrame::ApplyNotifications() {
+    notices_ = AlarmNotices(NotificationChoice{additions_.notify != 0});
 }
 
 void CMainFrame::SaveAdditions() {
@@ -405,6 +412,8 @@ bool CMainFrame::IsCommandChecked(int id) const {
             return SharedSettings(s).spectrumView().load() == 0;
         case ID_SPECTRUM_DISPLAY:
             return SharedSettings(s).spectrumView().load() == 1;
+        case ID_DESKTOP_NOTIFICATIONS:
+            return additions_.notify != 0;
         default:
             return false;
     }
@@ -460,6 +469,11 @@ void CMainFrame::OnCommand(int id) {
             break;
         case ID_ARRANGE_PANELS:
             ArrangePanels();
+            break;
+        case ID_DESKTOP_NOTIFICATIONS:
+            additions_.notify = additions_.notify ? 0 : 1;
+            ApplyNotifications();
+            SaveAdditions();
             break;
         case ID_APP_ABOUT:
             host_.ShowAboutDialog();

@@ -58,8 +58,9 @@ class CMainFrame {
     int OnCreate(const std::string& workingDir);
     // Before OnCreate: the start-up then starts publishing the log and the health to the broker.
     void SetPublishing(const PublishingChoice& choice) { publishing_ = choice; }
-    // Before OnCreate: new alarms are told on the desktop (HostPort::NotifyAlarm).
-    void SetNotifications(const NotificationChoice& choice) { notices_ = AlarmNotices(choice); }
+    // Before OnCreate: new alarms are told on the desktop (HostPort::NotifyAlarm) from this start
+    // on, as "View" > "Desktop notifications" would turn them on.
+    void TurnOnNotifications() { notificationsChosen_ = true; }
     // A click on an alarm's notification: its panels come forward, the first one on top.
     void OnAlarmNoticeClicked(const std::vector<int>& modules);
     // The orderly shutdown: every way of ending the program leads here, at any moment after the
@@ -164,6 +165,7 @@ class CMainFrame {
     void StopWorker();
     void ReadAdditionsFile();
     void SaveAdditions();
+    void ApplyNotifications();
     void OnSpectrumCommand(int module, int id);
     void ExportTrace(int module);
     void ExportPicture(int module);
@@ -216,6 +218,7 @@ class CMainFrame {
     LinkHealth health_;
     PublishingChoice publishing_;
     AlarmNotices notices_{NotificationChoice{}};
+    bool notificationsChosen_ = false;
     std::unique_ptr<Publisher> publisher_;
     std::optional<LinkHealthReport> publishedHealth_;
     std::string publishProblem_;

@@ -24,6 +24,7 @@ enum CommandId : int {
     ID_LOG_WINDOW_1 = 32771,
     ID_LOG_WINDOW_2 = 32772,
     ID_ARRANGE_PANELS = 32773,
+    ID_DESKTOP_NOTIFICATIONS = 32774,
     ID_RESET_ALARMS = 170,
     ID_APP_ABOUT = 57664,
 };
@@ -70,6 +71,7 @@ inline constexpr MenuItem ViewMenuItems[] = {
     {ID_LOG_WINDOW_2, "Log (window 2)"},
     Separator,
     {ID_RESET_ALARMS, "Reset current alarm state"},
+    {ID_DESKTOP_NOTIFICATIONS, "Desktop notifications"},
 };
 inline constexpr MenuItem HelpMenuItems[] = {
     {ID_APP_ABOUT, "About program"},

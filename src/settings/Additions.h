@@ -15,7 +15,9 @@
 
 #include "settings/SettingsBlock.h"
 
-#define KESTAL_CONSOLE_ADDITIONS(X) X(bandMarks, "band_marks", Switch, 0, 0, 1)
+#define KESTAL_CONSOLE_ADDITIONS(X)             \
+    X(bandMarks, "band_marks", Switch, 0, 0, 1) \
+    X(notify, "notify", Switch, 0, 0, 1)
 
 #define KESTAL_PANEL_ADDITIONS(X)                        \
     X(maxHold, "max_hold", Switch, 0, 0, 1)              \

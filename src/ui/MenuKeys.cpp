@@ -39,6 +39,7 @@ constexpr Marked MarkedTexts[] = {
     {ID_LOG_WINDOW_1, "Log (window &1)"},
     {ID_LOG_WINDOW_2, "Log (window &2)"},
     {ID_RESET_ALARMS, "&Reset current alarm state"},
+    {ID_DESKTOP_NOTIFICATIONS, "Desktop &notifications"},
     {ID_APP_ABOUT, "&About program"},
 };
 

@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
     }
     console.SetPublishing(
         kestal::ChoosePublishing(commandLine, [](const char* name) { return std::getenv(name); }));
-    if (commandLine.notify) console.Frame().SetNotifications(kestal::NotificationChoice{true});
+    if (commandLine.notify) console.Frame().TurnOnNotifications();
     if (!console.Start(data.path)) return 1;
     if (console.Closed()) return 0;  // ended during the start-up, in order
     return QApplication::exec();

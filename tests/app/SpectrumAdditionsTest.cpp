@@ -95,6 +95,28 @@ TEST_F(Additions, KeysAndMenuChangeThePanelAndTheFileAtOnceAndTheNextStartReadsT
     EXPECT_EQ(P(3).maxHold, 1);
 }
 
+TEST_F(Additions, DesktopNotificationsAreSwitchedFromTheViewMenuAndKeptForTheNextStart) {
+    Start();
+    EXPECT_FALSE(frame->IsCommandChecked(ID_DESKTOP_NOTIFICATIONS));
+    frame->OnCommand(ID_DESKTOP_NOTIFICATIONS);
+    EXPECT_TRUE(frame->IsCommandChecked(ID_DESKTOP_NOTIFICATIONS));
+    EXPECT_NE(File().find("notify = on\n"), std::string::npos) << File();
+    frame->OnClose();
+    Start();
+    EXPECT_TRUE(frame->IsCommandChecked(ID_DESKTOP_NOTIFICATIONS));
+    frame->OnCommand(ID_DESKTOP_NOTIFICATIONS);
+    EXPECT_NE(File().find("notify = off\n"), std::string::npos) << File();
+    frame->OnClose();
+
+    // --notify turns them on from that start, as the menu would.
+    frame = std::make_unique<CMainFrame>(host, 768);
+    frame->TurnOnNotifications();
+    ASSERT_EQ(frame->OnCreate(dir.string()), 0);
+    EXPECT_TRUE(frame->IsCommandChecked(ID_DESKTOP_NOTIFICATIONS));
+    frame->OnClose();
+    EXPECT_NE(File().find("notify = on\n"), std::string::npos) << File();
+}
+
 TEST_F(Additions, ABadFileIsReportedLineByLineAndAnUnreadableOneIsNeverReplaced) {
     { std::ofstream(dir / "additions.cfg") << "[panel 1]\nmax_hold = sometimes\nwaterfall = on\n"; }
     Start();

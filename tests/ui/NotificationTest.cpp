@@ -158,7 +158,7 @@ class NotificationTest : public QObject {
         s.moduleCount = 4;
         QVERIFY(WriteSettingsFile(dir.filePath("current.cfg").toStdString(), s));
         Console console;
-        console.Frame().SetNotifications(NotificationChoice{true});
+        console.Frame().TurnOnNotifications();
         QVERIFY(console.Start(dir.path().toStdString()));
         console.Host().StopTimers();
         console.Host().ShowPanel(0, true);
