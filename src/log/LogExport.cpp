@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <sstream>
 #include <vector>
 
 #include "log/EventJson.h"
@@ -104,27 +105,41 @@ std::string LogJsonLine(const EventRecord& r, const LogRow& row, std::string_vie
     return JsonLine(o);
 }
 
-std::string LogTextTable(std::span<const LogRow> rows, int sortColumn, bool descending) {
+void WriteLogTextTable(std::ostream& out, std::size_t count, const std::function<LogRow(std::size_t)>& row,
+                       int sortColumn, bool descending) {
     std::vector<std::string> headers(LogColumnCount);
     std::vector<std::size_t> widths(LogColumnCount);
     for (int c = 0; c < LogColumnCount; ++c) {
         headers[c] = LogColumnHeader(c, sortColumn, descending);
         widths[c] = Width(headers[c]);
-        for (const LogRow& row : rows) widths[c] = std::max(widths[c], Width(TerminalText(row[c].text)));
+    }
+    for (std::size_t k = 0; k < count; ++k) {
+        const LogRow r = row(k);
+        for (int c = 0; c < LogColumnCount; ++c)
+            widths[c] = std::max(widths[c], Width(TerminalText(r[c].text)));
     }
     const auto line = [&](auto cellText) {
-        std::string out;
+        std::string text;
         for (int c = 0; c < LogColumnCount; ++c) {
-            const std::string text = cellText(c);
-            out += text;
-            if (c + 1 < LogColumnCount) out += std::string(widths[c] - Width(text) + 2, ' ');
+            const std::string cell = cellText(c);
+            text += cell;
+            if (c + 1 < LogColumnCount) text += std::string(widths[c] - Width(cell) + 2, ' ');
         }
-        while (!out.empty() && out.back() == ' ') out.pop_back();
-        return out + "\n";
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        out << text << '\n';
     };
-    std::string out = line([&](int c) { return headers[c]; });
-    for (const LogRow& row : rows) out += line([&](int c) { return TerminalText(row[c].text); });
-    return out;
+    line([&](int c) { return headers[c]; });
+    for (std::size_t k = 0; k < count; ++k) {
+        const LogRow r = row(k);
+        line([&](int c) { return TerminalText(r[c].text); });
+    }
+}
+
+std::string LogTextTable(std::span<const LogRow> rows, int sortColumn, bool descending) {
+    std::ostringstream out;
+    WriteLogTextTable(
+        out, rows.size(), [&](std::size_t k) { return rows[k]; }, sortColumn, descending);
+    return out.str();
 }
 
 std::string LogTextLine(const LogRow& row) {

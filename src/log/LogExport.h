@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
@@ -42,6 +44,10 @@ std::string LogJsonLine(const EventRecord& r, const LogRow& row, std::string_vie
 // The two forms for a terminal show the cells' control characters and broken UTF-8 escaped.
 // The rows as an aligned table under the list's column headers (sort mark included).
 std::string LogTextTable(std::span<const LogRow> rows, int sortColumn, bool descending);
+// The same table written to out, its count rows made by row(k) one at a time, twice (once for
+// the column widths, once for the lines), so that a log of millions holds no row in memory.
+void WriteLogTextTable(std::ostream& out, std::size_t count, const std::function<LogRow(std::size_t)>& row,
+                       int sortColumn, bool descending);
 // One row as a line of that table without the alignment of a whole table: the cells separated
 // by two blanks, empty cells as "-".
 std::string LogTextLine(const LogRow& row);

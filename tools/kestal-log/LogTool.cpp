@@ -302,11 +302,17 @@ int Run(const Options& o, RunContext& context) {
                                    pictures.Find(PictureKeyOf(r, number)));
             }
             break;
-        default: {
-            const std::vector<LogRow> rows = LogListRows(records, settings);
-            out << LogTextTable(rows, settings.logSortColumn, settings.logSortDescending != 0);
+        default:
+            if (records.empty()) {  // the list's own "No events" row
+                out << LogTextTable(LogListRows(records, settings), settings.logSortColumn,
+                                    settings.logSortDescending != 0);
+                break;
+            }
+            WriteLogTextTable(
+                out, order.size(),
+                [&](std::size_t k) { return BuildLogRow(records[order[k]], static_cast<int>(k), settings); },
+                settings.logSortColumn, settings.logSortDescending != 0);
             break;
-        }
     }
     out.flush();
 
