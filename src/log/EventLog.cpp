@@ -138,12 +138,12 @@ bool EventLog::CloseEventRecord(RecordIndex index, std::int64_t heldMs) {
     EventRecord& record = pendingRecords_[entry];
     record.duration = ClosedDuration(record.startTime, heldMs);
     if (entry < securedCount_) {
-        // Already in the file: it gets its length there too (the next write of the buffer
-        // repeats it if this one fails).
+        // Already in the file: it gets its length there too (if this fails, the next write
+        // of the buffer starts at it).
         LogFile file(logPath_, LogFile::Mode::ReadWrite);
-        if (file.IsOpen())
-            file.WriteField(position, offsetof(EventRecord, duration), &record.duration,
-                            sizeof record.duration);
+        if (!file.IsOpen() || !file.WriteField(position, offsetof(EventRecord, duration), &record.duration,
+                                               sizeof record.duration))
+            staleFrom_ = std::min(staleFrom_, static_cast<std::uint32_t>(entry));
     }
     Tell(false, index, record);
     return true;
@@ -214,9 +214,13 @@ bool EventLog::WriteBuffer() {
         RenumberBehindFile(fileRecords);
         index_.Reset();  // the queries rebuild it as they read
     }
-    // The whole buffer, over its secured part: closes since then reach the file either way.
-    // Writing at the last whole record overwrites a torn one, so records stay on their places.
-    if (!file.Write(logRecordCount_, pendingRecords_, pendingCount_) || !file.Sync()) {
+    // What is not in the file yet, from the first secured record whose length could not be
+    // written on: the secured ones got theirs in place. Writing at the last whole record
+    // overwrites a torn one, so records stay on their places; the sync covers the lengths
+    // written in place too.
+    const std::uint32_t first = std::min(staleFrom_, securedCount_);
+    if (!file.Write(std::int64_t{logRecordCount_} + first, pendingRecords_ + first, pendingCount_ - first) ||
+        !file.Sync()) {
         WriteFailed(errno);
         file.Truncate(fileRecords);  // undo a partial append
         return false;
@@ -227,6 +231,7 @@ bool EventLog::WriteBuffer() {
                       logRecordCount_ + pendingCount_ - indexed);
     const std::uint32_t caughtUp = pendingCount_ - securedCount_;
     securedCount_ = pendingCount_;
+    staleFrom_ = NoneStale;
     WriteSucceeded(caughtUp);
     return true;
 }
@@ -237,6 +242,7 @@ bool EventLog::FlushEventLog() {
     if (!WriteBuffer()) return false;
     logRecordCount_ += pendingCount_;
     pendingCount_ = securedCount_ = 0;
+    staleFrom_ = NoneStale;
     return true;
 }
 
@@ -289,6 +295,7 @@ bool EventLog::DeleteEventLog(int* error) {
     validFrom_ = indexBase_ = NextRecordIndex();
     logRecordCount_ = 0;
     pendingCount_ = securedCount_ = 0;
+    staleFrom_ = NoneStale;
     index_.Reset();
     ++generation_;
     return true;

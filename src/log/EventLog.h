@@ -134,7 +134,8 @@ class EventLog {
     // the buffered records keep their indexes.
     void RenumberBehindFile(std::int64_t fileRecords);
     std::int64_t ClosedDuration(std::int64_t startTime, std::int64_t heldMs) const;
-    // Writes the whole buffer behind the counted records and syncs; the buffer stays.
+    // Writes the buffered records not yet in the file behind the counted ones and syncs; the
+    // buffer stays.
     bool WriteBuffer();
     // The queries see only the counted records, not the buffer written ahead of a flush.
     std::int64_t VisibleRecords() const;
@@ -155,7 +156,11 @@ class EventLog {
     std::uint32_t logRecordCount_ = 0;
     std::uint32_t pendingCount_ = 0;
     std::uint32_t droppedCount_ = 0;
-    std::uint32_t securedCount_ = 0;      // the first buffered records, already in the file
+    std::uint32_t securedCount_ = 0;  // the first buffered records, already in the file
+    // The first of those whose length did not reach the file (NoneStale: none): a write of the
+    // buffer starts there, not behind the secured part.
+    static constexpr std::uint32_t NoneStale = UINT32_MAX;
+    std::uint32_t staleFrom_ = NoneStale;
     std::int64_t oldestUnsecuredAt_ = 0;  // when the first of the others was queued
     std::uint32_t generation_ = 0;
 

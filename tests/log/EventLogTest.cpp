@@ -389,6 +389,26 @@ TEST_F(EventLogTest, TheBufferReachesTheFileWithinTheSecurePeriodAndStaysTheBuff
     static_assert(EventLog::SecurePeriodSec <= 30);
 }
 
+TEST_F(EventLogTest, ALengthThatMissedTheSecuredCopyReachesItWithTheNextWrite) {
+    const RecordIndex first = log->QueueEventRecord(MakeRecord(0, now));
+    log->QueueEventRecord(MakeRecord(1, now));
+    ASSERT_TRUE(log->SecurePending());
+    // The close finds no file to write its length into (moved away for a moment).
+    const std::string away = LogPath() + ".away";
+    std::filesystem::rename(LogPath(), away);
+    now += 50;
+    ASSERT_TRUE(log->CloseEventRecord(first));
+    std::filesystem::rename(away, LogPath());
+    EXPECT_EQ(ReadAll(LogPath())[0].duration, 0);
+
+    log->QueueEventRecord(MakeRecord(2, now));
+    ASSERT_TRUE(log->SecurePending());
+    const auto file = ReadAll(LogPath());
+    ASSERT_EQ(file.size(), 3u);
+    EXPECT_EQ(file[0].duration, 50);
+    EXPECT_EQ(file[2].module, 2);
+}
+
 TEST_F(EventLogTest, ASecuredBufferBehindAFileChangedBehindOurBackGoesBehindItsRecords) {
     log->QueueEventRecord(MakeRecord(0, now));
     now += EventLog::SecurePeriodSec;
