@@ -1,0 +1,85 @@
+#include "publish/RecentEvents.h"
+
+#include <algorithm>
+
+#include "log/LogExport.h"
+
+namespace kestal {
+
+namespace {
+
+std::int64_t Integer(const Json& o, const char* key) {
+    const auto it = o.find(key);
+    return it != o.end() && it->is_number_integer() ? it->get<std::int64_t>() : 0;
+}
+
+bool Newer(std::int64_t aStart, std::int64_t aRecord, std::int64_t bStart, std::int64_t bRecord) {
+    return aStart != bStart ? aStart > bStart : aRecord > bRecord;
+}
+
+}  // namespace
+
+void RecentEvents::Add(const Json& message) {
+    if (!message.is_object()) return;
+    Held h;
+    h.record = Integer(message, "record");
+    h.startTime = Integer(message, "startTime");
+    h.open = message.value("state", "") == "open";
+    h.endTime = h.startTime + Integer(message, "duration");
+    h.message = message;
+    const auto same = std::find_if(events_.begin(), events_.end(), [&](const Held& e) {
+        return e.record == h.record && e.startTime == h.startTime;
+    });
+    if (same != events_.end()) {
+        // A late repeat of the open message never reopens a closed event.
+        if (!same->open && h.open) return;
+        if (same->message == h.message) return;
+        *same = std::move(h);
+        changed_ = true;
+        return;
+    }
+    const auto at = std::find_if(events_.begin(), events_.end(), [&](const Held& e) {
+        return Newer(h.startTime, h.record, e.startTime, e.record);
+    });
+    events_.insert(at, std::move(h));
+    changed_ = true;
+}
+
+void RecentEvents::Clear() {
+    if (events_.empty()) return;
+    events_.clear();
+    changed_ = true;
+}
+
+void RecentEvents::Prune(std::int64_t now) {
+    std::erase_if(events_, [&](const Held& e) { return !e.open && e.endTime < now - KeepSeconds; });
+    if (events_.size() <= MaxEvents) return;
+    // Open events stay; the oldest closed ones make room, then the oldest open ones.
+    std::size_t open = std::count_if(events_.begin(), events_.end(), [](const Held& e) { return e.open; });
+    std::size_t closedRoom = MaxEvents > open ? MaxEvents - open : 0;
+    std::size_t openRoom = std::min(open, MaxEvents);
+    std::vector<Held> kept;
+    kept.reserve(MaxEvents);
+    for (Held& e : events_) {
+        std::size_t& room = e.open ? openRoom : closedRoom;
+        if (room == 0) continue;
+        --room;
+        kept.push_back(std::move(e));
+    }
+    events_ = std::move(kept);
+}
+
+Json RecentEvents::Message(std::string_view post, std::int64_t now) {
+    Prune(now);
+    Json o;
+    o["post"] = post;
+    o["time"] = IsoLocalTime(now);
+    o["keepSeconds"] = KeepSeconds;
+    Json list = Json::array();
+    for (const Held& e : events_) list.push_back(e.message);
+    o["events"] = std::move(list);
+    changed_ = false;
+    return o;
+}
+
+}  // namespace kestal
