@@ -124,6 +124,11 @@
           this.ignored++;
           return [];
         }
+        // An offline post keeps its last known link, shown as such, and the time it went.
+        if (h.status === "offline") {
+          if (!h.link && p.health) h.link = p.health.link;
+          h.since = p.health && p.health.status === "offline" ? p.health.since : now;
+        }
         p.health = h;
         p.healthAt = now;
         return [];

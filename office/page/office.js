@@ -246,44 +246,60 @@
       box.append(el("span", "figure", h && h.status === "offline" ? "no word from the post" : "no health yet"));
       return box;
     }
+    if (h.status === "offline") box.classList.add("stale");
     add("cycles", K.cyclesText(l.cyclesPerSecond), false);
     add("modules", l.answering + "/" + l.inService, l.answering < l.inService);
-    add("not watched", String(l.notWatched), l.notWatched > 0);
-    add("down", l.up ? "–" : K.durationText(l.downSeconds), !l.up);
+    add("unwatched", String(l.notWatched), l.notWatched > 0);
+    if (!l.up) add("down", K.durationText(l.downSeconds), true);
     if (h.behind) add("behind", String(h.behind), true);
     return box;
   }
 
+  function healthLine(p) {
+    const l = p.health && p.health.link;
+    const offline = p.health && p.health.status === "offline";
+    return el("div", "health-line" + (offline ? " stale" : ""), l ? (offline ? "Last heard: " : "") + l.line : "");
+  }
+
   function heardText(p, now) {
     if (!p.healthAt) return "";
+    if (p.health.status === "offline") return "offline since " + K.timeText(Math.floor(p.health.since / 1000)).slice(6);
     const s = Math.max(0, Math.round((now - p.healthAt) / 1000));
     return "heard " + (s < 60 ? s + " s" : K.durationText(s)) + " ago";
   }
 
-  function eventCells(e, now, withStart) {
+  // The columns of an event: N (the post page), module, kind, level and signal (but in a card's
+  // closed list, where they go to the tooltip), the start (closed ones), how long.
+  function eventCells(e, now, withStart, withRecord, brief) {
     const red = e.open ? "red" : "";
     const noConnect = e.kinds.includes("NoConnect");
-    const cells = [
+    const cells = withRecord ? [{ text: e.record, cls: "num record" }] : [];
+    cells.push(
       { text: K.moduleText(e), cls: "module" },
       { text: K.kindsText(e.kinds), cls: "kinds " + (noConnect ? "red" : red) },
-      { text: K.levelText(e), cls: "num " + red },
-      { text: K.frequencyText(e) || e.signal, cls: "num " + red },
-    ];
+    );
+    if (!brief)
+      cells.push(
+        { text: K.levelText(e), cls: "num " + red },
+        { text: K.frequencyText(e) || e.signal, cls: "num " + red },
+      );
     if (withStart) cells.push({ text: K.timeText(e.startTime), cls: "time" });
     cells.push({
-      text: e.open ? K.durationText(Math.max(0, now - e.startTime)) : K.durationText(e.duration || 0),
+      // Closed without a measured length: the console's word for it.
+      text: e.open ? K.durationText(Math.max(0, now - e.startTime)) : e.duration === null ? "CLOSED" : K.durationText(e.duration),
       cls: "num length",
     });
     return cells;
   }
 
-  function eventTable(cls, titles, events, now, withStart) {
+  function eventTable(cls, titles, events, now, withStart, withRecord, brief) {
     const table = el("table", "events " + cls);
     const head = el("thead");
     head.append(headRow(titles));
     const body = el("tbody");
     for (const e of events) {
-      const tr = row(eventCells(e, now, withStart), e.open ? "open" : "closed");
+      const tr = row(eventCells(e, now, withStart, withRecord, brief), e.open ? "open" : "closed");
+      if (brief) tr.title = [K.levelText(e), K.frequencyText(e) || e.signal, e.comment].filter(Boolean).join("  ");
       tr.dataset.record = String(e.record);
       body.append(tr);
     }
@@ -299,13 +315,12 @@
     head.href = postLink(p.name);
     head.append(el("span", "name", p.name), el("span", "status", state.word), el("span", "heard", heardText(p, now)));
     c.append(head);
-    const l = p.health && p.health.link;
-    c.append(el("div", "health-line", l ? l.line : ""));
+    c.append(healthLine(p));
     c.append(healthFigures(p));
     const open = K.Office.openEvents(p);
     const stale = state.cls === "offline" || state.cls === "silent";
     if (open.length) {
-      const t = eventTable("open-events", ["Module", "Kind", "Level", "Frequency", "Open for"], open, now, false);
+      const t = eventTable("open-events", ["Module", "Kind", "Level", "Signal", "Open for"], open, now, false);
       if (stale) t.classList.add("stale");
       c.append(el("h3", null, stale ? "Open when last heard" : "Open"), t);
     } else {
@@ -315,7 +330,7 @@
     if (closed.length)
       c.append(
         el("h3", null, "Latest closed"),
-        eventTable("closed-events", ["Module", "Kind", "Level", "Frequency", "Time", "Duration"], closed, now, true),
+        eventTable("closed-events", ["Module", "Kind", "Time", "Duration"], closed, now, true, false, true),
       );
     return c;
   }
@@ -362,11 +377,20 @@
     axis.append(el("span", "module"));
     const ticks = el("div", "track ticks");
     const step = spanH <= 1 ? 600 : spanH <= 4 ? 1800 : 3600;
-    for (let t = Math.ceil(from / step) * step; t <= now; t += step) {
-      const tick = el("span", "tick", K.timeText(t).slice(6, 11));
-      tick.style.left = ((100 * (t - from)) / span).toFixed(3) + "%";
+    const at = [];
+    for (let t = Math.ceil(from / step) * step; t <= now; t += step) at.push(((100 * (t - from)) / span).toFixed(3) + "%");
+    at.forEach((left, i) => {
+      const tick = el("span", "tick", K.timeText(Math.ceil(from / step) * step + i * step).slice(6, 11));
+      tick.style.left = left;
       ticks.append(tick);
-    }
+    });
+    const grid = (track) => {
+      for (const left of at) {
+        const g = el("span", "grid");
+        g.style.left = left;
+        track.append(g);
+      }
+    };
     axis.append(ticks);
     box.append(axis);
     const modules = [...byModule.keys()].sort((a, b) => a - b);
@@ -377,6 +401,7 @@
       line.dataset.module = String(n);
       line.append(el("span", "module", m.name ? n + " " + m.name : String(n)));
       const track = el("div", "track");
+      grid(track);
       for (const { e, end } of m.events) {
         const start = Math.max(e.startTime, from);
         const bar = el(
@@ -389,7 +414,7 @@
           K.kindsText(e.kinds) +
           " " +
           K.timeText(e.startTime) +
-          (e.open ? " open" : " " + K.durationText(e.duration || 0)) +
+          (e.open ? " open" : e.duration === null ? " closed" : " " + K.durationText(e.duration)) +
           (K.levelText(e) ? " " + K.levelText(e) : "") +
           (K.frequencyText(e) ? " " + K.frequencyText(e) : "");
         track.append(bar);
@@ -415,18 +440,17 @@
     head.dataset.post = p.name;
     head.dataset.state = state.word;
     head.append(el("span", "name", p.name), el("span", "status", state.word), el("span", "heard", heardText(p, now)));
-    const l = p.health && p.health.link;
     const all = [...K.Office.openEvents(p), ...K.Office.closedEvents(p)];
     d.replaceChildren(
       back,
       head,
-      el("div", "health-line", l ? l.line : ""),
+      healthLine(p),
       healthFigures(p),
       el("h2", null, "Events by module"),
       timeline(p, nowSec),
       el("h2", null, "Events"),
       all.length
-        ? eventTable("all-events", ["Module", "Kind", "Level", "Frequency", "Time", "Duration"], all, nowSec, true)
+        ? eventTable("all-events", ["N", "Module", "Kind", "Level", "Signal", "Time", "Duration"], all, nowSec, true, true)
         : el("div", "quiet", "No events"),
     );
   }

@@ -221,12 +221,14 @@ void Publisher::PublishHealth() {
 void Publisher::SeedRecent() {
     // What was published before this start: the log's last records before the cursor.
     const std::int64_t last = committed_.next;
-    const std::int64_t first = std::max<std::int64_t>(0, last - static_cast<std::int64_t>(RecentEvents::MaxEvents));
+    const std::int64_t first =
+        std::max<std::int64_t>(0, last - static_cast<std::int64_t>(RecentEvents::MaxEvents));
     std::vector<EventRecord> records(static_cast<std::size_t>(last - first));
     const LogFile log(config_.logPath, LogFile::Mode::Read);
     const std::int64_t n = log.IsOpen() ? log.Read(first, records.data(), last - first) : 0;
     for (std::int64_t i = 0; i < n; ++i)
-        recent_.Add(EventMessage(config_.post, first + i + 1, records[static_cast<std::size_t>(i)], settings_));
+        recent_.Add(
+            EventMessage(config_.post, first + i + 1, records[static_cast<std::size_t>(i)], settings_));
 }
 
 void Publisher::PublishRecent() {

@@ -1,5 +1,5 @@
-// The office page in a real browser: a mosquitto of the test's own with a WebSockets listener
-// that also serves the page's files, two headless consoles on simulated stations publishing to
+// The office page in a real browser: a mosquitto of the test's own with the shipped WebSockets
+// listener, which also serves the page's files, two headless consoles on simulated stations publishing to
 // it, and headless Chromium driven through the page (office-page.cjs), which checks what the
 // page shows: both posts, an event opening and closing, markup in a module name shown as text,
 // the post page's timeline, a page opened later that learns the event from the retained list,
@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "e2e/Broker.h"
 #include "e2e/ConsoleProcess.h"
 #include "e2e/QuickSettings.h"
+#include "log/EventRecord.h"
 #include "settings/ConfigFile.h"
 
 namespace kestal::e2e {
@@ -35,6 +37,39 @@ std::string Found(const char* program) {
         if (::access(path.c_str(), X_OK) == 0) return path;
     }
     return {};
+}
+
+// Three hours of a post's past, closed, for the post page's picture: what a restarted post
+// publishes as its backlog.
+void WriteHistory(const fs::path& log) {
+    const std::int64_t now = std::time(nullptr);
+    std::vector<EventRecord> records;
+    for (int i = 0; i < 24; ++i) {
+        EventRecord r{};
+        r.module = static_cast<std::uint8_t>(i % 3 == 2 ? 1 : 0);
+        r.startTime = now - 3 * 3600 + i * 440 + (i * 97) % 200;
+        r.duration = 8 + (i * 53) % 400;
+        r.levelDc = static_cast<std::uint8_t>(60 + (i * 17) % 80);
+        r.thresholdDc = 40;
+        if (i % 4 == 1) {
+            r.alarmKinds[Scanner] = 1;
+            r.frequencyMHz = 433.9 + (i % 3) * 0.5;
+            r.levelScanner = 150;
+            r.widthCode = 6;
+        } else if (i % 7 == 3) {
+            r.alarmKinds[NoConnect] = 1;
+        } else {
+            r.alarmKinds[DetectorDc] = 1;
+            if (i % 5 == 0) {
+                r.alarmKinds[Gsm] = 1;
+                r.signalType = 2;
+            }
+        }
+        records.push_back(r);
+    }
+    std::ofstream(log, std::ios::binary)
+        .write(reinterpret_cast<const char*>(records.data()),
+               static_cast<std::streamsize>(records.size() * sizeof(EventRecord)));
 }
 
 struct Post {
@@ -70,36 +105,68 @@ struct OfficePage : ::testing::Test {
         std::strncpy(s.moduleName[0], name == "east" ? MarkupName : "Gate", sizeof s.moduleName[0] - 1);
         std::strncpy(s.moduleName[1], "Yard", sizeof s.moduleName[1] - 1);
         EXPECT_TRUE(WriteSettingsFile((p.dir / "current.cfg").string(), s));
+        if (name == "north") WriteHistory(p.dir / "protocol.dat");
         std::ofstream(p.dir / "station.txt") << "modules 2\ncycle-ms 50\nadapt-s 1\n" << timeline;
         const std::string socket = (p.dir / "station.sock").string();
         p.station = std::make_unique<ConsoleProcess>(
-            KESTAL_SIM_BIN, std::vector<std::string>{"--unix", socket, "--scenario", (p.dir / "station.txt").string()},
+            KESTAL_SIM_BIN,
+            std::vector<std::string>{"--unix", socket, "--scenario", (p.dir / "station.txt").string()},
             p.dir.string());
         for (int i = 0; i < 100 && !fs::exists(socket); ++i) std::this_thread::sleep_for(50ms);
         p.console = std::make_unique<ConsoleProcess>(
             KESTAL_BIN,
-            std::vector<std::string>{"--headless", "--dir", p.dir.string(), "--link", "unix:" + socket, "--publish",
-                                     broker.Url(), "--post", name},
+            std::vector<std::string>{"--headless", "--dir", p.dir.string(), "--link", "unix:" + socket,
+                                     "--publish", broker.Url(), "--post", name},
             p.dir.string(), std::vector<std::string>{"XDG_RUNTIME_DIR=" + (p.dir / "run").string()});
         return p;
     }
 };
 
+// The listener the package ships, on the test's own port and the page's source folder; the
+// broker's own listener stands for the posts' one.
+std::string ShippedListener(int port) {
+    std::ifstream in(KESTAL_OFFICE_LISTENER);
+    std::string config, line;
+    while (std::getline(in, line)) {
+        if (line == "listener 1883") continue;
+        if (line == "listener 8080") line = "listener " + std::to_string(port) + " 127.0.0.1";
+        if (line == "http_dir /usr/share/kestal/office") line = std::string("http_dir ") + KESTAL_OFFICE_PAGE;
+        config += line + "\n";
+    }
+    return config;
+}
+
 TEST_F(OfficePage, PostsEventsMarkupAndAKilledPostAsTheBrowserShowsThem) {
     const int ws = FreeLoopbackPort();
-    Broker broker(dir, "allow_anonymous true\nlistener " + std::to_string(ws) +
-                           " 127.0.0.1\nprotocol websockets\nhttp_dir " + KESTAL_OFFICE_PAGE + "\n");
+    const std::string listener = ShippedListener(ws);
+    ASSERT_NE(listener.find(KESTAL_OFFICE_PAGE), std::string::npos) << listener;
+    ASSERT_NE(listener.find("listener " + std::to_string(ws) + " "), std::string::npos) << listener;
+    Broker broker(dir, "allow_anonymous true\n" + listener);
     ASSERT_TRUE(broker.Start());
     // east: a DC event from 8 s to 20 s of its station's time; west: quiet, then killed.
     Post east = Start("east", "at 8 dc 0 +60\nat 20 dc 0 +0\n", broker);
     Post west = Start("west", "", broker);
 
+    // For the pictures in docs/ (KESTAL_OFFICE_SHOTS=FOLDER): more posts, with more to show.
     const char* shots = std::getenv("KESTAL_OFFICE_SHOTS");
+    std::vector<Post> more;
+    if (shots) {
+        more.push_back(Start(
+            "north", "at 6 signal 0 433.9 width 4 level 150\nat 6.5 ident 1 gsm\nat 6.5 dc 1 +50\n", broker));
+        more.push_back(
+            Start("depot", "at 6 dc 0 +40\nat 7.5 dc 0 +0\nat 6 ac 1 +40\nat 7.5 ac 1 +0\n", broker));
+        more.push_back(Start("tower", "at 6 lost 1\n", broker));
+        more.push_back(Start("harbour", "at 5 fault stall 60\n", broker));
+        more.push_back(Start("gate-2", "", broker));
+    }
     std::vector<std::string> env{"NODE_PATH=" + std::string(KESTAL_OFFICE_TOOLS) + "/node_modules",
                                  "OFFICE_URL=http://127.0.0.1:" + std::to_string(ws) + "/index.html",
-                                 "CHROMIUM=" + Found("chromium"), "KILL_PID=" + std::to_string(west.console->Pid()),
-                                 "PROFILE_DIR=" + (dir / "chromium").string(), "MARKUP_NAME=" + std::string(MarkupName),
-                                 "SHOTS_DIR=" + std::string(shots ? shots : "")};
+                                 "CHROMIUM=" + Found("chromium"),
+                                 "KILL_PID=" + std::to_string(west.console->Pid()),
+                                 "PROFILE_DIR=" + (dir / "chromium").string(),
+                                 "MARKUP_NAME=" + std::string(MarkupName),
+                                 "SHOTS_DIR=" + std::string(shots ? shots : ""),
+                                 "MORE_POSTS=" + std::to_string(more.size())};
     ConsoleProcess driver(Found("node"), {KESTAL_OFFICE_DRIVER}, dir.string(), env);
     const int status = driver.Wait(150s);
     std::string lines;

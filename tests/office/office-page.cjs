@@ -74,8 +74,8 @@ async function run(context) {
   if (injected !== 0) throw new Error("markup from a module name became elements");
   if ((await page.getAttribute(card("east"), "data-state")) !== "ALARM") throw new Error("east is not in alarm");
   const alerts = await page.getAttribute("#alert", "data-count");
-  if (alerts !== "1") throw new Error(`the page raised ${alerts} alarm alerts for one event`);
-  await shot(page, "office-wall");
+  if (env.MORE_POSTS === "0" && alerts !== "1") throw new Error(`the page raised ${alerts} alarm alerts for one event`);
+  if (env.MORE_POSTS !== "0") await page.waitForTimeout(2500); // the other posts' events, for the picture
   await page.setViewportSize({ width: 1366, height: 768 });
   await shot(page, "office-laptop");
   await page.setViewportSize({ width: 1920, height: 1080 });
@@ -97,7 +97,12 @@ async function run(context) {
   if (listed !== 1) throw new Error(`the post page lists ${listed} events, not 1`);
   if ((await late.getAttribute("#alert", "data-count")) !== "0")
     throw new Error("a retained event raised an alarm alert");
-  await shot(late, "office-post");
+  if (env.MORE_POSTS === "0") await shot(late, "office-post");
+  else {
+    await late.goto(env.OFFICE_URL + "#post=north");
+    await late.waitForSelector(`.lane[data-module="2"] .bar`, { timeout: 15000 });
+    await shot(late, "office-post");
+  }
   await late.close();
 
   step("west's console is killed: its last will makes it offline, and first");
@@ -105,7 +110,7 @@ async function run(context) {
   await page.waitForSelector(`${card("west")}[data-state="OFFLINE"]`, { timeout: 30000 });
   const order = await page.$$eval("article.post", (a) => a.map((e) => e.dataset.post));
   if (order[0] !== "west") throw new Error(`the wall's order is ${order.join(", ")}`);
-  await shot(page, "office-offline");
+  await shot(page, "office-wall");
 
   if (errors.length) throw new Error("the page threw: " + errors.join("; "));
   const ignored = await page.textContent("#foot");
