@@ -43,6 +43,13 @@ void RecentEvents::Add(const Json& message) {
     });
     events_.insert(at, std::move(h));
     changed_ = true;
+    // Bounded at once, so that a backlog replayed by the thousand costs no more than the bound:
+    // the oldest closed event makes room, or, when all are open, the oldest open one.
+    if (events_.size() > MaxEvents) {
+        const auto closed =
+            std::find_if(events_.rbegin(), events_.rend(), [](const Held& e) { return !e.open; });
+        events_.erase(closed != events_.rend() ? std::next(closed).base() : std::prev(events_.end()));
+    }
 }
 
 void RecentEvents::Clear() {
@@ -53,20 +60,6 @@ void RecentEvents::Clear() {
 
 void RecentEvents::Prune(std::int64_t now) {
     std::erase_if(events_, [&](const Held& e) { return !e.open && e.endTime < now - KeepSeconds; });
-    if (events_.size() <= MaxEvents) return;
-    // Open events stay; the oldest closed ones make room, then the oldest open ones.
-    std::size_t open = std::count_if(events_.begin(), events_.end(), [](const Held& e) { return e.open; });
-    std::size_t closedRoom = MaxEvents > open ? MaxEvents - open : 0;
-    std::size_t openRoom = std::min(open, MaxEvents);
-    std::vector<Held> kept;
-    kept.reserve(MaxEvents);
-    for (Held& e : events_) {
-        std::size_t& room = e.open ? openRoom : closedRoom;
-        if (room == 0) continue;
-        --room;
-        kept.push_back(std::move(e));
-    }
-    events_ = std::move(kept);
 }
 
 Json RecentEvents::Message(std::string_view post, std::int64_t now) {
