@@ -165,7 +165,7 @@ TEST_F(OfficePage, PostsEventsMarkupAndAKilledPostAsTheBrowserShowsThem) {
                                  "KILL_PID=" + std::to_string(west.console->Pid()),
                                  "PROFILE_DIR=" + (dir / "chromium").string(),
                                  "MARKUP_NAME=" + std::string(MarkupName),
-                                 "SHOTS_DIR=" + std::string(shots ? shots : ""),
+                                 "SHOTS_DIR=" + (shots ? fs::absolute(shots).string() : std::string()),
                                  "MORE_POSTS=" + std::to_string(more.size())};
     ConsoleProcess driver(Found("node"), {KESTAL_OFFICE_DRIVER}, dir.string(), env);
     const int status = driver.Wait(150s);
