@@ -204,6 +204,19 @@
     $("connect").hidden = true;
     connect();
   });
+  // A browser plays sound only after the page was touched: a sound left on from the last visit
+  // gets its first chance at the first click or key.
+  const unlockAudio = () => {
+    if (!switches.sound) return;
+    try {
+      audio = audio || new AudioContext();
+      audio.resume();
+    } catch (e) {
+      /* no audio device */
+    }
+  };
+  document.addEventListener("click", unlockAudio, { once: true });
+  document.addEventListener("keydown", unlockAudio, { once: true });
   $("url").value = settings.url;
   $("user").value = settings.user;
   setSwitch("sound", switches.sound);

@@ -51,7 +51,26 @@ async function run(context) {
   page = await context.newPage();
   const errors = [];
   page.on("pageerror", (e) => errors.push(String(e)));
+  // What the page asks of the desktop and the speakers, recorded.
+  await page.addInitScript(() => {
+    window.__notes = [];
+    window.__tones = 0;
+    window.Notification = class {
+      static permission = "granted";
+      constructor(title) {
+        window.__notes.push(title);
+      }
+    };
+    const create = AudioContext.prototype.createOscillator;
+    AudioContext.prototype.createOscillator = function () {
+      window.__tones++;
+      return create.call(this);
+    };
+  });
   await page.goto(env.OFFICE_URL);
+  await page.click("#sound");
+  await page.click("#notify");
+  const tonesAtSwitch = await page.evaluate(() => window.__tones);
 
   step("both posts online");
   for (const post of ["east", "west"])
@@ -74,6 +93,10 @@ async function run(context) {
   if (injected !== 0) throw new Error("markup from a module name became elements");
   if ((await page.getAttribute(card("east"), "data-state")) !== "ALARM") throw new Error("east is not in alarm");
   const alerts = await page.getAttribute("#alert", "data-count");
+  const asked = await page.evaluate(() => ({ notes: window.__notes, tones: window.__tones }));
+  if (env.MORE_POSTS === "0" && (asked.notes.length !== 1 || asked.notes[0] !== "Alarm at east"))
+    throw new Error(`notifications: ${JSON.stringify(asked.notes)}`);
+  if (asked.tones <= tonesAtSwitch) throw new Error("no alarm sound");
   if (env.MORE_POSTS === "0" && alerts !== "1") throw new Error(`the page raised ${alerts} alarm alerts for one event`);
   if (env.MORE_POSTS !== "0") await page.waitForTimeout(2500); // the other posts' events, for the picture
   await page.setViewportSize({ width: 1366, height: 768 });
