@@ -188,13 +188,13 @@ void Publisher::PublishChanges() {
         for (const LogChange& change : changes) {
             const EventRecord& r = change.record;
             const Json message = EventMessage(config_.post, change.position + 1, r, settings_);
-            recent_.Add(message);
-            const std::string payload = Payload(message);
+            std::string payload = Payload(message);
             const int mid = session_->Publish(EventTopic(config_.post, r.module + 1), payload, false);
             if (mid < 0) {
                 session_->Disconnect();  // the next loop finds it gone and rewinds
                 return;
             }
+            recent_.Add(message, std::move(payload));
             inFlight_.push_back({mid, false, change.closed ? Effect::Close : Effect::Record, change.position,
                                  r.startTime, !change.closed && r.duration == 0});
         }
@@ -226,16 +226,18 @@ void Publisher::SeedRecent() {
     std::vector<EventRecord> records(static_cast<std::size_t>(last - first));
     const LogFile log(config_.logPath, LogFile::Mode::Read);
     const std::int64_t n = log.IsOpen() ? log.Read(first, records.data(), last - first) : 0;
-    for (std::int64_t i = 0; i < n; ++i)
-        recent_.Add(
-            EventMessage(config_.post, first + i + 1, records[static_cast<std::size_t>(i)], settings_));
+    for (std::int64_t i = 0; i < n; ++i) {
+        const Json message =
+            EventMessage(config_.post, first + i + 1, records[static_cast<std::size_t>(i)], settings_);
+        recent_.Add(message, Payload(message));
+    }
 }
 
 void Publisher::PublishRecent() {
     const std::int64_t now = SteadyMs();
     if (!recentDue_ && (!recent_.Changed() || now - recentAtMs_ < RecentEveryMs)) return;
-    const Json message = recent_.Message(config_.post, static_cast<std::int64_t>(std::time(nullptr)));
-    if (session_->Publish(RecentTopic(config_.post), Payload(message), true) < 0) return;
+    const std::string message = recent_.Message(config_.post, static_cast<std::int64_t>(std::time(nullptr)));
+    if (session_->Publish(RecentTopic(config_.post), message, true) < 0) return;
     recentDue_ = false;
     recentAtMs_ = now;
 }

@@ -19,21 +19,21 @@ bool Newer(std::int64_t aStart, std::int64_t aRecord, std::int64_t bStart, std::
 
 }  // namespace
 
-void RecentEvents::Add(const Json& message) {
+void RecentEvents::Add(const Json& message, std::string payload) {
     if (!message.is_object()) return;
     Held h;
     h.record = Integer(message, "record");
     h.startTime = Integer(message, "startTime");
     h.open = message.value("state", "") == "open";
     h.endTime = h.startTime + Integer(message, "duration");
-    h.message = message;
+    h.payload = std::move(payload);
     const auto same = std::find_if(events_.begin(), events_.end(), [&](const Held& e) {
         return e.record == h.record && e.startTime == h.startTime;
     });
     if (same != events_.end()) {
         // A late repeat of the open message never reopens a closed event.
         if (!same->open && h.open) return;
-        if (same->message == h.message) return;
+        if (same->payload == h.payload) return;
         *same = std::move(h);
         changed_ = true;
         return;
@@ -62,17 +62,20 @@ void RecentEvents::Prune(std::int64_t now) {
     std::erase_if(events_, [&](const Held& e) { return !e.open && e.endTime < now - KeepSeconds; });
 }
 
-Json RecentEvents::Message(std::string_view post, std::int64_t now) {
+std::string RecentEvents::Message(std::string_view post, std::int64_t now) {
     Prune(now);
     Json o;
     o["post"] = post;
     o["time"] = IsoLocalTime(now);
     o["keepSeconds"] = KeepSeconds;
-    Json list = Json::array();
-    for (const Held& e : events_) list.push_back(e.message);
-    o["events"] = std::move(list);
+    o["events"] = Json::array();
+    // The events go in as the payloads they were sent as, not parsed again.
+    std::string text = o.dump(-1, ' ', false, Json::error_handler_t::replace);
+    text.resize(text.size() - 2);  // the empty list's "]}"
+    for (std::size_t i = 0; i < events_.size(); ++i) (text += i ? "," : "") += events_[i].payload;
+    text += "]}";
     changed_ = false;
-    return o;
+    return text;
 }
 
 }  // namespace kestal

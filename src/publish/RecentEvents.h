@@ -7,8 +7,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <string>
 #include <string_view>
-#include <vector>
 
 #include "log/EventJson.h"
 
@@ -19,25 +20,26 @@ class RecentEvents {
     static constexpr std::int64_t KeepSeconds = 12 * 3600;
     static constexpr std::size_t MaxEvents = 200;
 
-    // An event message (EventMessage's form); a repeat or a close replaces the one it follows.
-    void Add(const Json& message);
+    // An event message (EventMessage's form) and its payload as sent; a repeat or a close
+    // replaces the one it follows.
+    void Add(const Json& message, std::string payload);
     // The log was deleted or replaced: its events are gone.
     void Clear();
     // Whether the message would differ from the last one taken.
     bool Changed() const { return changed_; }
 
-    // The retained message, newest first; drops what is too old at now. Marks it taken.
-    Json Message(std::string_view post, std::int64_t now);
+    // The retained message's payload, newest first; drops what is too old at now. Marks it taken.
+    std::string Message(std::string_view post, std::int64_t now);
 
   private:
     struct Held {
         std::int64_t record = 0, startTime = 0, endTime = 0;
         bool open = false;
-        Json message;
+        std::string payload;
     };
     void Prune(std::int64_t now);
 
-    std::vector<Held> events_;  // newest first
+    std::deque<Held> events_;  // newest first: a backlog, oldest first, goes in at the front
     bool changed_ = false;
 };
 

@@ -18,11 +18,14 @@ struct Recent : ::testing::Test {
     Recent() {
         FactorySettings(settings, 768, [] {});
     }
-    Json Event(std::int64_t record, std::int64_t start, std::int64_t duration) {
+    void Add(std::int64_t record, std::int64_t start, std::int64_t duration) {
         EventRecord r = MakeRecord(0, start);
         r.duration = duration;
-        return EventMessage("gate", record, r, settings);
+        const Json message = EventMessage("gate", record, r, settings);
+        recent.Add(message, message.dump());
     }
+    // The retained message as a subscriber reads it.
+    Json Message(std::int64_t now) { return Json::parse(recent.Message("gate", now), nullptr, false); }
     // The (record, state) of the list, in its order.
     static std::vector<std::pair<std::int64_t, std::string>> Listed(const Json& message) {
         std::vector<std::pair<std::int64_t, std::string>> out;
@@ -36,41 +39,41 @@ struct Recent : ::testing::Test {
 using List = std::vector<std::pair<std::int64_t, std::string>>;
 
 TEST_F(Recent, ACloseReplacesItsOpenMessageAndALateOpenRepeatDoesNotReopen) {
-    recent.Add(Event(1, T0, 0));
-    recent.Add(Event(2, T0 + 5, 0));
+    Add(1, T0, 0);
+    Add(2, T0 + 5, 0);
     EXPECT_TRUE(recent.Changed());
-    const Json first = recent.Message("gate", T0 + 10);
+    const Json first = Message(T0 + 10);
     EXPECT_FALSE(recent.Changed());
     EXPECT_EQ(Listed(first), (List{{2, "open"}, {1, "open"}}));
 
-    recent.Add(Event(1, T0, 0));  // a repeat changes nothing
+    Add(1, T0, 0);  // a repeat changes nothing
     EXPECT_FALSE(recent.Changed());
-    recent.Add(Event(1, T0, 7));
-    recent.Add(Event(1, T0, 0));  // a repeat of the open message, after a reconnect
-    EXPECT_EQ(Listed(recent.Message("gate", T0 + 10)), (List{{2, "open"}, {1, "closed"}}));
+    Add(1, T0, 7);
+    Add(1, T0, 0);  // a repeat of the open message, after a reconnect
+    EXPECT_EQ(Listed(Message(T0 + 10)), (List{{2, "open"}, {1, "closed"}}));
 
     // A record number used again by a new log is another event.
-    recent.Add(Event(1, T0 + 20, 0));
-    EXPECT_EQ(Listed(recent.Message("gate", T0 + 30)), (List{{1, "open"}, {2, "open"}, {1, "closed"}}));
+    Add(1, T0 + 20, 0);
+    EXPECT_EQ(Listed(Message(T0 + 30)), (List{{1, "open"}, {2, "open"}, {1, "closed"}}));
     recent.Clear();
     EXPECT_TRUE(recent.Changed());
-    EXPECT_TRUE(recent.Message("gate", T0).at("events").empty());
+    EXPECT_TRUE(Message(T0).at("events").empty());
 }
 
 TEST_F(Recent, ClosedEventsLeaveAfterTheirEndOpenOnesStay) {
-    recent.Add(Event(1, T0, 0));
-    recent.Add(Event(2, T0 + 1, 100));  // ended at T0 + 101
-    recent.Add(Event(3, T0 + 2, 1));
+    Add(1, T0, 0);
+    Add(2, T0 + 1, 100);  // ended at T0 + 101
+    Add(3, T0 + 2, 1);
     const std::int64_t keep = RecentEvents::KeepSeconds;
-    EXPECT_EQ(Listed(recent.Message("gate", T0 + 101 + keep)), (List{{2, "closed"}, {1, "open"}}));
-    EXPECT_EQ(Listed(recent.Message("gate", T0 + 102 + keep)), (List{{1, "open"}}));
+    EXPECT_EQ(Listed(Message(T0 + 101 + keep)), (List{{2, "closed"}, {1, "open"}}));
+    EXPECT_EQ(Listed(Message(T0 + 102 + keep)), (List{{1, "open"}}));
 }
 
 TEST_F(Recent, TheBoundKeepsTheNewestAndTheOpenOnesFirst) {
     const auto max = static_cast<std::int64_t>(RecentEvents::MaxEvents);
-    recent.Add(Event(1, T0, 0));  // the oldest, but open
-    for (std::int64_t n = 2; n <= max + 50; ++n) recent.Add(Event(n, T0 + n, 3));
-    const Json message = recent.Message("gate", T0 + max + 60);
+    Add(1, T0, 0);  // the oldest, but open
+    for (std::int64_t n = 2; n <= max + 50; ++n) Add(n, T0 + n, 3);
+    const Json message = Message(T0 + max + 60);
     const List listed = Listed(message);
     ASSERT_EQ(listed.size(), RecentEvents::MaxEvents);
     EXPECT_EQ(listed.front(), (std::pair<std::int64_t, std::string>{max + 50, "closed"}));
