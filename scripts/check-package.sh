@@ -40,6 +40,9 @@ expected=(
   /usr/share/icons/hicolor/scalable/apps/kestal.svg
   /usr/share/man/man1/kestal.1.gz /usr/share/man/man1/kestal-sim.1.gz /usr/share/man/man1/kestal-log.1.gz
   /usr/share/doc/kestal/copyright /usr/share/doc/kestal/changelog.Debian.gz
+  /usr/share/kestal/office/index.html /usr/share/kestal/office/office.js /usr/share/kestal/office/model.js
+  /usr/share/kestal/office/office.css /usr/share/kestal/office/lib/mqtt.js
+  /usr/share/doc/kestal/examples/mosquitto-websockets.conf
 )
 for size in 16 22 24 32 48 64 128 256; do expected+=("/usr/share/icons/hicolor/${size}x${size}/apps/kestal.png"); done
 for path in "${expected[@]}"; do grep -qx "$path" "$work/contents" || fail "the package lacks $path"; done

@@ -27,6 +27,10 @@ test_packages=(
   qemu-system-x86 linux-image-amd64 busybox-static cpio
 )
 
+# The office page's browser test runs its tools under node (npm installs them from the lock
+# file); a node that came from elsewhere brings its own npm, which Debian's would conflict with.
+command -v npm >/dev/null 2>&1 || test_packages+=(nodejs npm)
+
 case "${1:-test}" in
   run) packages=("${run_packages[@]}") ;;
   test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;

@@ -85,6 +85,7 @@ void Publisher::Run() {
     const PublishCursor read = ReadPublishCursor(config_.cursorPath);
     committed_ = CursorForLog(read, config_.logPath);
     saved_ = read;
+    SeedRecent();
     Rewind();
     std::int64_t lastPollMs = 0;
     while (!stop_) {
@@ -118,6 +119,7 @@ void Publisher::Run() {
                 PublishChanges();
             }
             PublishHealth();
+            PublishRecent();
         }
         SaveCursor(false);
     }
@@ -139,7 +141,7 @@ void Publisher::Connect() {
     handlers.connected = [this](int code, std::string_view text) {
         if (code == 0) {
             retrySeconds_ = FirstRetrySeconds;
-            healthDue_ = true;
+            healthDue_ = recentDue_ = true;
             SetStatus(true, {});
         } else {
             SetStatus(false, std::string(text));
@@ -180,17 +182,19 @@ void Publisher::PublishChanges() {
             // The log was deleted or replaced: what follows numbers from its start again.
             restartsSeen_ = follower_.Restarts();
             inFlight_.push_back({-1, true, Effect::Restart, 0, 0, false});
+            recent_.Clear();
         }
         if (changes.empty()) break;
         for (const LogChange& change : changes) {
             const EventRecord& r = change.record;
-            const std::string payload =
-                Payload(EventMessage(config_.post, change.position + 1, r, settings_));
+            const Json message = EventMessage(config_.post, change.position + 1, r, settings_);
+            std::string payload = Payload(message);
             const int mid = session_->Publish(EventTopic(config_.post, r.module + 1), payload, false);
             if (mid < 0) {
                 session_->Disconnect();  // the next loop finds it gone and rewinds
                 return;
             }
+            recent_.Add(message, std::move(payload));
             inFlight_.push_back({mid, false, change.closed ? Effect::Close : Effect::Record, change.position,
                                  r.startTime, !change.closed && r.duration == 0});
         }
@@ -212,6 +216,30 @@ void Publisher::PublishHealth() {
     if (session_->Publish(HealthTopic(config_.post), Payload(health), true) < 0) return;
     healthDue_ = false;
     healthAtMs_ = now;
+}
+
+void Publisher::SeedRecent() {
+    // What was published before this start: the log's last records before the cursor.
+    const std::int64_t last = committed_.next;
+    const std::int64_t first =
+        std::max<std::int64_t>(0, last - static_cast<std::int64_t>(RecentEvents::MaxEvents));
+    std::vector<EventRecord> records(static_cast<std::size_t>(last - first));
+    const LogFile log(config_.logPath, LogFile::Mode::Read);
+    const std::int64_t n = log.IsOpen() ? log.Read(first, records.data(), last - first) : 0;
+    for (std::int64_t i = 0; i < n; ++i) {
+        const Json message =
+            EventMessage(config_.post, first + i + 1, records[static_cast<std::size_t>(i)], settings_);
+        recent_.Add(message, Payload(message));
+    }
+}
+
+void Publisher::PublishRecent() {
+    const std::int64_t now = SteadyMs();
+    if (!recentDue_ && (!recent_.Changed() || now - recentAtMs_ < RecentEveryMs)) return;
+    const std::string message = recent_.Message(config_.post, static_cast<std::int64_t>(std::time(nullptr)));
+    if (session_->Publish(RecentTopic(config_.post), message, true) < 0) return;
+    recentDue_ = false;
+    recentAtMs_ = now;
 }
 
 void Publisher::Commit() {

@@ -1,5 +1,6 @@
 // The post's publisher: follows protocol.dat from the cursor in the data folder and publishes
-// each event when it opens and when it closes (QoS 1), and the post's health, retained. The
+// each event when it opens and when it closes (QoS 1), the post's health and its recent events,
+// both retained. The
 // cursor moves only over what the broker acknowledged, so a broker away for hours, a restart
 // or a SIGKILL costs repeats, never a loss.
 //
@@ -21,6 +22,7 @@
 #include "publish/MqttSession.h"
 #include "publish/PublishCursor.h"
 #include "publish/PublishTarget.h"
+#include "publish/RecentEvents.h"
 #include "settings/SettingsBlock.h"
 
 namespace kestal {
@@ -46,6 +48,7 @@ class Publisher {
     static constexpr std::size_t MaxInFlight = 100;
     static constexpr int FirstRetrySeconds = 1, LastRetrySeconds = 60;
     static constexpr int HealthPeriodSeconds = 60;
+    static constexpr int RecentEveryMs = 1000;  // the recent events at most once a second
 
     Publisher(PublisherConfig config, const SettingsBlock& settings);
     ~Publisher();  // stops, leaving the post offline
@@ -77,6 +80,8 @@ class Publisher {
     void Rewind();
     void PublishChanges();
     void PublishHealth();
+    void SeedRecent();
+    void PublishRecent();
     void Commit();
     void SaveCursor(bool now);
     void WaitBeforeRetry();
@@ -108,6 +113,9 @@ class Publisher {
     std::int64_t savedAtMs_ = 0;
     std::int64_t healthAtMs_ = 0;
     bool healthDue_ = true;
+    RecentEvents recent_;
+    std::int64_t recentAtMs_ = 0;
+    bool recentDue_ = true;
     int goodbyeMid_ = -1;
     bool offlineAcknowledged_ = false;
     int retrySeconds_ = FirstRetrySeconds;

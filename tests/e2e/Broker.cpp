@@ -16,6 +16,8 @@ namespace {
 
 constexpr const char* BrokerProgram = "/usr/sbin/mosquitto";
 
+}  // namespace
+
 int FreeLoopbackPort() {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -29,6 +31,8 @@ int FreeLoopbackPort() {
     ::close(fd);
     return port;
 }
+
+namespace {
 
 bool Listening(int port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);

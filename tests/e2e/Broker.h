@@ -18,6 +18,8 @@ namespace kestal::e2e {
 
 // Whether the mosquitto broker is installed; tests that need it are skipped otherwise.
 bool BrokerInstalled();
+// A loopback port nobody listens on now (for a second listener of a broker).
+int FreeLoopbackPort();
 
 class Broker {
   public:
