@@ -93,7 +93,9 @@ run "$root/usr/bin/kestal-log" --help >/dev/null
 cd "$work"
 "${clean_env[@]}" "$root/usr/bin/kestal" --headless --link sim --dir "\$XDG_DATA_HOME/kestal" >"$work/out" 2>"$work/err" &
 console_pid=$!
-for _ in $(seq 100); do grep -q '^link: polling' "$work/out" && break; sleep 0.2; done
+# Each line starts with the local time, "YYYY-MM-DD HH:MM:SS ".
+polling='^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} link: polling$'
+for _ in $(seq 100); do grep -qE "$polling" "$work/out" && break; sleep 0.2; done
 sleep 2
 kill -TERM "$console_pid"
 status=0
@@ -102,7 +104,7 @@ console_pid=
 cat "$work/out"
 cat "$work/err" >&2
 [ "$status" -eq 0 ] || fail "kestal --headless --link sim ended with status $status"
-grep -q '^link: polling' "$work/out" || fail "kestal --headless did not reach the simulated station"
+grep -qE "$polling" "$work/out" || fail "kestal --headless did not reach the simulated station"
 [ ! -s "$work/err" ] || fail "kestal --headless complained (driver library not found?)"
 [ "$(stat -c %s "$work/home/.local/share/kestal/current.cfg")" -eq 3868 ] ||
   fail "no current.cfg in ~/.local/share/kestal after the stop"

@@ -9,7 +9,7 @@ run_packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libgl-dev
   libftdi1-dev libcanberra-dev sound-theme-freedesktop
-  libmosquitto-dev nlohmann-json3-dev
+  libmosquitto-dev nlohmann-json3-dev libcli11-dev
   fonts-dejavu-core fonts-liberation
 )
 # The suites, the benchmarks, the fuzzers, the window tests, the package check and the service

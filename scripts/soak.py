@@ -11,6 +11,7 @@ three hours on one console, or 21 minutes with --parallel 8.
 import argparse
 import os
 import random
+import re
 import signal
 import statistics
 import struct
@@ -26,6 +27,13 @@ RECORD = 80
 SETTINGS_SIZE = 3868
 MODULES = 4
 FLUSH_PERIOD_S = 10  # EventLog::AutoFlushPeriodSec
+TIME_PREFIX = re.compile(r"\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2} ")  # before each of the console's lines
+
+
+def untimed(line):
+    """A line of the headless console without the local time it starts with."""
+    line = line.rstrip("\n")
+    return line[20:] if TIME_PREFIX.match(line) else line
 
 
 def scenario(faults, spacing, rng):
@@ -91,7 +99,7 @@ def soak(a, faults, seed):
     print(f"soak: {faults} faults, {length:.0f} s of station time, in {workdir}", flush=True)
     def read_output():
         for line in p.stdout:
-            lines.append((time.monotonic(), line.strip()))
+            lines.append((time.monotonic(), untimed(line)))
     reader = threading.Thread(target=read_output, daemon=True)
     reader.start()
     # The station's clock starts with the first order, just after the link first polls.

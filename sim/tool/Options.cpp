@@ -3,27 +3,26 @@
 #include <charconv>
 #include <cmath>
 
+#include "cli/OptionParser.h"
+#include "cli/ProgramText.h"
+
 namespace kestal::sim {
 
 namespace {
 
-template <typename T>
-bool ToNumber(const std::string& s, T low, T high, T& out) {
-    T v{};
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || end != s.data() + s.size() || s.empty()) return false;
-    if constexpr (std::is_floating_point_v<T>) {
-        if (!std::isfinite(v)) return false;
-    }
-    if (v < low || v > high) return false;
-    out = v;
-    return true;
+// Seconds, up to 10^7, with a fraction if need be ("2.5").
+std::optional<double> Seconds(const std::string& s) {
+    double v = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v) || v < 0 || v > 1e7)
+        return std::nullopt;
+    return v;
 }
 
 }  // namespace
 
 const char* UsageText() {
-    return "usage: kestal-sim [--scenario FILE] [--modules N] [--cycle-ms MS] [--baud B] [--duration S]\n"
+    return "Usage: kestal-sim [--scenario FILE] [--modules N] [--cycle-ms MS] [--baud B] [--duration S]\n"
            "                  [--trace FILE]\n"
            "                  (--pty [--pty-link PATH] | --unix PATH)\n"
            "  --scenario FILE  play this scenario (default: the built-in demonstration)\n"
@@ -41,11 +40,7 @@ const char* UsageText() {
 }
 
 std::string VersionText() {
-    return "kestal-sim " KESTAL_VERSION "\n";
-}
-
-std::string UsageErrorText(const std::string& error) {
-    return "kestal-sim: " + error + "\nTry 'kestal-sim --help' for more information.\n";
+    return cli::VersionText("kestal-sim", KESTAL_VERSION);
 }
 
 OptionsResult ParseOptions(const std::vector<std::string>& args) {
@@ -55,49 +50,40 @@ OptionsResult ParseOptions(const std::vector<std::string>& args) {
         r.error = what;
         return r;
     };
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= args.size()) return false;
-            out = args[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "--help" || a == "-h") {
-            o.help = true;
-        } else if (a == "--version") {
-            o.version = true;
-        } else if (a == "--pty") {
-            o.pty = true;
-        } else if (a == "--scenario") {
-            if (!value(o.scenarioFile)) return fail("--scenario needs a file");
-        } else if (a == "--trace") {
-            if (!value(o.traceFile)) return fail("--trace needs a file");
-        } else if (a == "--pty-link") {
-            if (!value(o.ptyLink)) return fail("--pty-link needs a path");
-        } else if (a == "--unix") {
-            if (!value(o.unixPath)) return fail("--unix needs a path");
-        } else if (a == "--modules") {
-            int n = 0;
-            if (!value(v) || !ToNumber(v, 0, 32, n)) return fail("--modules needs a number from 0 to 32");
-            o.modules = n;
-        } else if (a == "--cycle-ms") {
-            int n = 0;
-            if (!value(v) || !ToNumber(v, 1, 60000, n))
-                return fail("--cycle-ms needs a number from 1 to 60000");
-            o.cycleMs = n;
-        } else if (a == "--baud") {
-            int n = 0;
-            if (!value(v) || !ToNumber(v, 300, 3000000, n))
-                return fail("--baud needs a rate from 300 to 3000000");
-            o.baud = n;
-        } else if (a == "--duration") {
-            double s = 0;
-            if (!value(v) || !ToNumber(v, 0.0, 1e7, s)) return fail("--duration needs a number of seconds");
-            o.durationS = s;
-        } else {
-            return fail("unknown option '" + a + "'");
-        }
+    std::optional<std::string> modules, cycleMs, baud, duration;
+    cli::OptionParser parser;
+    parser.Flag("--help,-h", o.help);
+    parser.Flag("--version", o.version);
+    parser.Flag("--pty", o.pty);
+    parser.Text("--scenario", o.scenarioFile);
+    parser.Text("--trace", o.traceFile);
+    parser.Text("--pty-link", o.ptyLink);
+    parser.Text("--unix", o.unixPath);
+    parser.Text("--modules", modules);
+    parser.Text("--cycle-ms", cycleMs);
+    parser.Text("--baud", baud);
+    parser.Text("--duration", duration);
+    if (const std::string error = parser.Parse(args); !error.empty()) return fail(error);
+
+    const struct {
+        const std::optional<std::string>& text;
+        std::optional<int>& value;
+        long long low, high;
+        const char* error;
+    } numbers[] = {
+        {modules, o.modules, 0, 32, "option '--modules' takes a number of modules from 0 to 32"},
+        {cycleMs, o.cycleMs, 1, 60000, "option '--cycle-ms' takes a number from 1 to 60000"},
+        {baud, o.baud, 300, 3000000, "option '--baud' takes a rate from 300 to 3000000"},
+    };
+    for (const auto& n : numbers) {
+        if (!n.text) continue;
+        const auto value = cli::WholeNumber(*n.text, n.low, n.high);
+        if (!value) return fail(n.error);
+        n.value = static_cast<int>(*value);
+    }
+    if (duration) {
+        o.durationS = Seconds(*duration);
+        if (!o.durationS) return fail("option '--duration' takes a number of seconds");
     }
     if (o.help || o.version) {
         r.ok = true;

@@ -30,7 +30,5 @@ struct OptionsResult {
 OptionsResult ParseOptions(const std::vector<std::string>& args);
 const char* UsageText();
 std::string VersionText();
-// What a wrong command line gets on the standard error: the reason and where to read more.
-std::string UsageErrorText(const std::string& error);
 
 }  // namespace kestal::sim

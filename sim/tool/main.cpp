@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "cli/ProgramText.h"
 #include "sim/BaseStation.h"
 #include "text/TerminalText.h"
 #include "tool/Options.h"
@@ -24,7 +25,9 @@ int main(int argc, char** argv) {
     const Millis startedAt = MonotonicMs();
     const auto parsed = ParseOptions({argv + 1, argv + argc});
     if (!parsed.ok) {
-        std::fputs(UsageErrorText(kestal::TerminalText(parsed.error)).c_str(), stderr);
+        const std::string answer =
+            kestal::cli::UsageErrorText(kestal::cli::ProgramName(argv[0], "kestal-sim"), parsed.error);
+        std::fputs(answer.c_str(), stderr);
         return 2;
     }
     const SimOptions& o = parsed.options;

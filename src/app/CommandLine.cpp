@@ -1,102 +1,53 @@
 #include "app/CommandLine.h"
 
-#include <charconv>
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
-#include <string_view>
+#include <vector>
 
 #include "app/LinkCheck.h"
 #include "app/Publishing.h"
+#include "cli/OptionParser.h"
+#include "cli/ProgramText.h"
 #include "link/CFTDI.h"
 #include "link/ChipListing.h"
+#include "settings/SettingsBlock.h"
 #include "text/TerminalText.h"
 
 namespace kestal {
 
-namespace {
-
-// The options that take a text: "--name VALUE" or "--name=VALUE".
-struct TextOption {
-    std::string_view name;
-    std::string CommandLine::*field;
-};
-constexpr TextOption TextOptions[] = {
-    {"--link", &CommandLine::link},
-    {"--dir", &CommandLine::dir},
-    {"--publish", &CommandLine::publish},
-    {"--post", &CommandLine::post},
-    {"--publish-ca", &CommandLine::publishCa},
-    {"--publish-user", &CommandLine::publishUser},
-    {"--publish-password-file", &CommandLine::publishPasswordFile},
-};
-
-// Takes argv[i] when it is one of TextOptions; false when it is none of them.
-bool TakeTextOption(CommandLine& cl, int argc, char** argv, int& i) {
-    const std::string_view arg = argv[i];
-    for (const TextOption& o : TextOptions) {
-        if (arg == o.name) {
-            if (i + 1 >= argc) {
-                cl.error = "option '" + std::string(o.name) + "' needs an argument";
-                return true;
-            }
-            cl.*o.field = argv[++i];
-            return true;
-        }
-        if (arg.size() > o.name.size() && arg.starts_with(o.name) && arg[o.name.size()] == '=') {
-            cl.*o.field = std::string(arg.substr(o.name.size() + 1));
-            return true;
-        }
-    }
-    return false;
-}
-
-constexpr const char* ModulesError = "option '--modules' takes a number of modules from 1 to 32";
-
-// --modules N: 1..32, digits only; 0 when it is anything else.
-int ParseModules(std::string_view text) {
-    int n = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
-    if (error != std::errc() || end != text.data() + text.size() || n < 1 || n > 32) return 0;
-    return n;
-}
-
-}  // namespace
-
 CommandLine ParseCommandLine(int argc, char** argv) {
+    constexpr const char* ModulesError = "option '--modules' takes a number of modules from 1 to 32";
     CommandLine cl;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--headless") {
-            cl.headless = true;
-        } else if (arg == "--help" || arg == "-h") {
-            cl.help = true;
-        } else if (arg == "--version") {
-            cl.version = true;
-        } else if (arg == "--list-devices") {
-            cl.listDevices = true;
-        } else if (arg == "--notify") {
-            cl.notify = true;
-        } else if (TakeTextOption(cl, argc, argv, i)) {
-            if (!cl.error.empty()) break;
-        } else if (arg == "--modules" || arg.starts_with("--modules=")) {
-            const bool inline_ = arg != "--modules";
-            if (!inline_ && i + 1 >= argc) {
-                cl.error = ModulesError;
-                break;
-            }
-            cl.modules = ParseModules(inline_ ? arg.substr(10) : std::string_view(argv[++i]));
-            if (cl.modules == 0) {
-                cl.error = ModulesError;
-                break;
-            }
-        } else {
-            cl.error = "unknown argument '" + std::string(arg) + "'";
-            break;
+    std::optional<std::string> modules;
+    cli::OptionParser parser;
+    parser.Flag("--headless", cl.headless);
+    parser.Flag("--help,-h", cl.help);
+    parser.Flag("--version", cl.version);
+    parser.Flag("--list-devices", cl.listDevices);
+    parser.Flag("--notify", cl.notify);
+    parser.Text("--link", cl.link);
+    parser.Text("--dir", cl.dir);
+    parser.Text("--modules", modules, ModulesError);
+    parser.Text("--publish", cl.publish);
+    parser.Text("--post", cl.post);
+    parser.Text("--publish-ca", cl.publishCa);
+    parser.Text("--publish-user", cl.publishUser);
+    parser.Text("--publish-password-file", cl.publishPasswordFile);
+    const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
+    cl.error = parser.Parse(args);
+    if (!cl.error.empty()) return cl;
+    if (modules) {
+        const auto n = cli::WholeNumber(*modules, 1, MaxModules);
+        if (!n) {
+            cl.error = ModulesError;
+            return cl;
         }
+        cl.modules = static_cast<int>(*n);
     }
-    if (cl.error.empty() && cl.notify && cl.headless)
+    if (cl.notify && cl.headless)
         cl.error = "option '--notify' is for the window: the headless console has no desktop to tell";
-    if (cl.error.empty() && cl.modules != 0 && !cl.headless)
+    else if (cl.modules != 0 && !cl.headless)
         cl.error =
             "option '--modules' is for the headless console (--headless); the window asks at the first start";
     return cl;
@@ -141,20 +92,13 @@ std::string UsageText(const char* program) {
 }
 
 std::string VersionText() {
-    return "kestal 2.51\n";
-}
-
-std::string ProgramName(const char* argv0) {
-    const std::string_view path = argv0 ? argv0 : "";
-    const std::string_view name = path.substr(path.find_last_of('/') + 1);
-    return std::string(name.empty() ? "kestal" : name);
+    return cli::VersionText("kestal", "2.51");
 }
 
 std::optional<int> AnswerCommandLine(const CommandLine& cl, const char* argv0) {
-    const std::string program = ProgramName(argv0);
+    const std::string program = cli::ProgramName(argv0, "kestal");
     if (!cl.error.empty()) {
-        std::cerr << program << ": " << TerminalText(cl.error) << "\nTry '" << program
-                  << " --help' for more information.\n";
+        std::cerr << cli::UsageErrorText(program, cl.error);
         return 2;
     }
     if (cl.help) {

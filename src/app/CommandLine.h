@@ -30,8 +30,6 @@ void ApplyLinkChoice(const CommandLine& cl);
 
 std::string UsageText(const char* program);
 std::string VersionText();
-// The name messages start with: the program's file name, without the path it was started by.
-std::string ProgramName(const char* argv0);
 
 // Answers a bad command line, --help and --version on the standard streams; returns the exit
 // status then, or none when the console is to run.

@@ -48,8 +48,8 @@ class HeadlessHost : public QuietHost {
     EventLoop& loop_;
     std::ostream& out_;
     std::ostream& err_;
-    LineSink outSink_ = LineSink::Plain;
-    LineSink errSink_ = LineSink::Plain;
+    LineSink outSink_ = LineSink::Timed;
+    LineSink errSink_ = LineSink::Timed;
     int firstRunModules_;
     CMainFrame* frame_ = nullptr;
     std::atomic<bool> repaintPending_[MaxModules]{};

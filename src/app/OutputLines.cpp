@@ -1,9 +1,9 @@
 #include "app/OutputLines.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "text/TerminalText.h"
@@ -16,7 +16,7 @@ LineSink DetectLineSink(int fd) {
         const std::string own = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
         if (own == stream) return LineSink::Journal;
     }
-    return ::isatty(fd) ? LineSink::Terminal : LineSink::Plain;
+    return LineSink::Timed;
 }
 
 std::string FormatLine(LineSink sink, LinePriority priority, std::string_view raw, std::time_t now) {
@@ -25,16 +25,16 @@ std::string FormatLine(LineSink sink, LinePriority priority, std::string_view ra
     switch (sink) {
         case LineSink::Journal:
             return "<" + std::to_string(static_cast<int>(priority)) + ">" + text;
-        case LineSink::Terminal: {
-            std::tm local{};
-            char stamp[32] = "";
-            if (::localtime_r(&now, &local)) std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S ", &local);
-            return stamp + text;
-        }
-        case LineSink::Plain:
+        case LineSink::Timed:
             break;
     }
-    return text;
+    // A clock beyond what the form can show still gives a prefix of the fixed width.
+    std::tm local{};
+    char stamp[32];
+    if (!::localtime_r(&now, &local) ||
+        std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S ", &local) != TimePrefixBytes)
+        std::strcpy(stamp, "0000-00-00 00:00:00 ");
+    return stamp + text;
 }
 
 }  // namespace kestal

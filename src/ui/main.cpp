@@ -8,6 +8,7 @@
 #include "app/DataDirectory.h"
 #include "app/Headless.h"
 #include "app/Publishing.h"
+#include "cli/ProgramText.h"
 #include "text/TerminalText.h"
 #include "ui/AppIcon.h"
 #include "ui/Console.h"
@@ -42,7 +43,8 @@ int main(int argc, char** argv) {
                      &kestal::MainWindow::BringForward);
     const kestal::DataDirectory data = kestal::PrepareDataDirectory(commandLine.dir);
     if (!data.error.empty()) {
-        std::cerr << kestal::ProgramName(argv[0]) << ": " << kestal::TerminalText(data.error) << "\n";
+        std::cerr << kestal::cli::ProgramName(argv[0], "kestal") << ": " << kestal::TerminalText(data.error)
+                  << "\n";
         return 1;
     }
     console.SetPublishing(

@@ -72,7 +72,6 @@ TEST(CommandLine, AWrongCommandLineIsToldInOneLineUnderTheProgramsName) {
               "kestal: unknown argument '--frobnicate'\nTry 'kestal --help' for more information.\n");
     EXPECT_EQ(help, 0);
     EXPECT_EQ(out.str(), UsageText("kestal"));
-    EXPECT_EQ(ProgramName("kestal-headless"), "kestal-headless");
 }
 
 struct PublishingOptions : ::testing::Test {

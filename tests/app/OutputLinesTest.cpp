@@ -1,5 +1,5 @@
-// The headless console's lines: the local time on a terminal, the priority in the journal, and
-// untouched through a pipe (which the end-to-end tests and scripts read).
+// The headless console's lines: the local time before the line wherever they go, a terminal, a
+// pipe or a file, and the priority instead in the journal, which stamps its own.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
@@ -56,20 +56,23 @@ TEST(OutputLines, EachSinkGetsItsOwnForm) {
         LinePriority priority;
         const char* expected;
     } cases[] = {
-        {LineSink::Plain, LinePriority::Error, "link: opened"},
-        {LineSink::Terminal, LinePriority::Error, "2026-03-01 14:05:09 link: opened"},
-        {LineSink::Terminal, LinePriority::Info, "2026-03-01 14:05:09 link: opened"},
+        {LineSink::Timed, LinePriority::Error, "2026-03-01 14:05:09 link: opened"},
+        {LineSink::Timed, LinePriority::Info, "2026-03-01 14:05:09 link: opened"},
         {LineSink::Journal, LinePriority::Error, "<3>link: opened"},
         {LineSink::Journal, LinePriority::Warning, "<4>link: opened"},
         {LineSink::Journal, LinePriority::Notice, "<5>link: opened"},
         {LineSink::Journal, LinePriority::Info, "<6>link: opened"},
     };
     for (const Case& c : cases) EXPECT_EQ(FormatLine(c.sink, c.priority, "link: opened", Moment), c.expected);
+    // A clock the form cannot show keeps the prefix's width, so that a reader can still strip it.
+    const std::string far = FormatLine(LineSink::Timed, LinePriority::Info, "link: opened", 400'000'000'000);
+    EXPECT_EQ(far, "0000-00-00 00:00:00 link: opened");
+    EXPECT_EQ(std::string_view("2026-03-01 14:05:09 ").size(), TimePrefixBytes);
 }
 
 // Paths and names from outside: no line may act on a terminal, nor split a journal record.
 TEST(OutputLines, EverySinkShowsControlsEscapedAndCutsALongLine) {
-    for (const LineSink sink : {LineSink::Plain, LineSink::Terminal, LineSink::Journal}) {
+    for (const LineSink sink : {LineSink::Timed, LineSink::Journal}) {
         const std::string line =
             FormatLine(sink, LinePriority::Error, "cannot read /tmp/\x1b[2J\nfake: ok\xff", Moment);
         EXPECT_NE(line.find("cannot read /tmp/\\e[2J\\nfake: ok\\xFF"), std::string::npos) << line;
@@ -87,18 +90,18 @@ TEST(OutputLines, TheJournalIsKnownByTheStreamItNames) {
 
     {
         ScopedEnv none("JOURNAL_STREAM", "");
-        EXPECT_EQ(DetectLineSink(pipeFds[1]), LineSink::Plain);
-        EXPECT_EQ(DetectLineSink(slave), LineSink::Terminal);
+        EXPECT_EQ(DetectLineSink(pipeFds[1]), LineSink::Timed);
+        EXPECT_EQ(DetectLineSink(slave), LineSink::Timed);
     }
     {
         ScopedEnv journal("JOURNAL_STREAM", StreamId(pipeFds[1]));
         EXPECT_EQ(DetectLineSink(pipeFds[1]), LineSink::Journal);
         // Another stream (stdout redirected away from the journal in the unit) is not the journal.
-        EXPECT_EQ(DetectLineSink(slave), LineSink::Terminal);
+        EXPECT_EQ(DetectLineSink(slave), LineSink::Timed);
         const int devNull = ::open("/dev/null", O_WRONLY);
-        EXPECT_EQ(DetectLineSink(devNull), LineSink::Plain);
+        EXPECT_EQ(DetectLineSink(devNull), LineSink::Timed);
         ::close(devNull);
-        EXPECT_EQ(DetectLineSink(-1), LineSink::Plain);
+        EXPECT_EQ(DetectLineSink(-1), LineSink::Timed);
     }
     for (int fd : {pipeFds[0], pipeFds[1], master, slave}) ::close(fd);
 }

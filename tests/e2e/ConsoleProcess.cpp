@@ -4,12 +4,40 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 
 namespace kestal::e2e {
 
+bool StripTime(std::string& line) {
+    constexpr std::size_t prefix = 20;  // "2026-03-01 14:05:09 "
+    if (line.size() < prefix) return false;
+    for (std::size_t i = 0; i < prefix; ++i) {
+        const char c = line[i];
+        const bool ok = i == 4 || i == 7     ? c == '-'
+                        : i == 10 || i == 19 ? c == ' '
+                        : i == 13 || i == 16 ? c == ':'
+                                             : std::isdigit(static_cast<unsigned char>(c)) != 0;
+        if (!ok) return false;
+    }
+    line.erase(0, prefix);
+    return true;
+}
+
+namespace {
+
+bool Has(const std::vector<std::string>& args, const char* word) {
+    return std::find(args.begin(), args.end(), word) != args.end();
+}
+
+}  // namespace
+
 ConsoleProcess::ConsoleProcess(const std::string& program, const std::vector<std::string>& args,
-                               const std::string& workdir, const std::vector<std::string>& env) {
+                               const std::string& workdir, const std::vector<std::string>& env)
+    : timed_(Has(args, "--headless") && !Has(args, "--help") && !Has(args, "-h") && !Has(args, "--version")) {
     // Everything the child needs is made before the fork: only async-signal-safe calls after it.
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -51,15 +79,24 @@ void ConsoleProcess::Pump(int fd, bool isOut) {
     char buffer[4096];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n <= 0) break;
+        if (n <= 0) {
+            std::lock_guard lock(mutex_);
+            --openStreams_;
+            changed_.notify_all();
+            break;
+        }
         std::lock_guard lock(mutex_);
         if (!isOut) {
             errors_.append(buffer, static_cast<std::size_t>(n));
             continue;
         }
         partial.append(buffer, static_cast<std::size_t>(n));
-        for (std::size_t nl; (nl = partial.find('\n')) != std::string::npos; partial.erase(0, nl + 1))
-            lines_.push_back(partial.substr(0, nl));
+        for (std::size_t nl; (nl = partial.find('\n')) != std::string::npos; partial.erase(0, nl + 1)) {
+            std::string line = partial.substr(0, nl);
+            if (timed_ && !StripTime(line))
+                ADD_FAILURE() << "a line of the headless console without its time: " << line;
+            lines_.push_back(std::move(line));
+        }
         changed_.notify_all();
     }
     ::close(fd);
@@ -95,6 +132,11 @@ std::vector<std::string> ConsoleProcess::Lines() {
 std::string ConsoleProcess::ErrorOutput() {
     std::lock_guard lock(mutex_);
     return errors_;
+}
+
+bool ConsoleProcess::Drained(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] { return openStreams_ == 0; });
 }
 
 void ConsoleProcess::Signal(int signal) {

@@ -1,5 +1,7 @@
 // Runs a program of the project as a child process in a working directory of its own and
-// watches its standard output line by line.
+// watches its standard output line by line. The headless console starts each line with the
+// local time, "YYYY-MM-DD HH:MM:SS ": its lines are kept without it, and a line that lacks it
+// fails the test.
 #pragma once
 
 #include <chrono>
@@ -10,6 +12,9 @@
 #include <vector>
 
 namespace kestal::e2e {
+
+// Takes the time off the start of a line of the headless console; false when it has none.
+bool StripTime(std::string& line);
 
 class ConsoleProcess {
   public:
@@ -23,6 +28,9 @@ class ConsoleProcess {
     int CountLines(const std::string& text);
     std::vector<std::string> Lines();
     std::string ErrorOutput();
+    // Waits until the program closed its output and error streams (its exit is not enough: the
+    // last bytes may still be in the pipes); false on time-out.
+    bool Drained(std::chrono::milliseconds timeout);
 
     void Signal(int signal);
     int Pid() const { return pid_; }
@@ -38,6 +46,8 @@ class ConsoleProcess {
     std::condition_variable changed_;
     std::vector<std::string> lines_;
     std::string errors_;
+    int openStreams_ = 2;
+    bool timed_ = false;  // the headless console's output
     bool exited_ = false;
     int status_ = 0;
 };

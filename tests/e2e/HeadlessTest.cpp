@@ -1,6 +1,8 @@
 // The headless console end to end: the real program, the driver library it loads and the
 // simulated base station, in a working directory of its own.
+#include <algorithm>
 #include <cstdio>
+#include <tuple>
 
 #include "HeadlessFixture.h"
 
@@ -222,16 +224,57 @@ TEST_F(Headless, KeepsItsFilesInTheDataFolderOfDir) {
         << blocked.ErrorOutput();
 }
 
-TEST(HeadlessOptions, HelpVersionAndBadArguments) {
+// The console and its two tools answer a command line alike, under their names (they are
+// started by their paths here): --help and --version on the standard output with status 0, a
+// wrong command line in one line and a pointer to --help with status 2, and no module count
+// outside 1 to 32 (a station of kestal-sim may have none).
+TEST(ProgramOptions, TheThreeProgramsAnswerTheirCommandLinesAlike) {
     const std::string cwd = fs::temp_directory_path().string();
-    ConsoleProcess help(KESTAL_BIN, {"--help"}, cwd);
-    EXPECT_EQ(help.Wait(10s), 0);
-    EXPECT_NE(help.WaitForLine("--link LINK", 1s), "");
-    ConsoleProcess version(KESTAL_BIN, {"--version"}, cwd);
-    EXPECT_EQ(version.Wait(10s), 0);
-    EXPECT_NE(version.WaitForLine("kestal", 1s), "");
-    ConsoleProcess bad(KESTAL_BIN, {"--nonsense"}, cwd);
-    EXPECT_EQ(bad.Wait(10s), 2);
+    const struct {
+        const char* program;
+        std::string name;
+        std::vector<std::string> before;  // what a module count goes with
+        std::vector<const char*> badModules;
+    } programs[] = {
+        {KESTAL_BIN, "kestal", {"--headless"}, {"0", "33", "1-40"}},
+        {KESTAL_LOG_BIN, "kestal-log", {}, {"0", "33", "1-40"}},
+        {KESTAL_SIM_BIN, "kestal-sim", {"--pty"}, {"33", "1-40"}},
+    };
+    // Its standard output and error once it has ended.
+    const auto run = [&](const char* program, const std::vector<std::string>& args) {
+        ConsoleProcess p(program, args, cwd);
+        const int status = p.Wait(10s);
+        EXPECT_TRUE(p.Drained(5s));
+        std::string out;
+        for (const auto& line : p.Lines()) out += line + "\n";
+        return std::tuple{status, out, p.ErrorOutput()};
+    };
+    for (const auto& p : programs) {
+        SCOPED_TRACE(p.name);
+        const auto [helpStatus, help, helpErrors] = run(p.program, {"--help"});
+        EXPECT_EQ(helpStatus, 0);
+        EXPECT_EQ(help.rfind("Usage: " + p.name + " ", 0), 0u) << help;
+        EXPECT_EQ(helpErrors, "");
+        const auto [versionStatus, version, versionErrors] = run(p.program, {"--version"});
+        EXPECT_EQ(versionStatus, 0);
+        EXPECT_EQ(version.rfind(p.name + " 2.5", 0), 0u) << version;
+        EXPECT_EQ(std::count(version.begin(), version.end(), '\n'), 1);
+        const std::string tryHelp = "Try '" + p.name + " --help' for more information.\n";
+        const auto [badStatus, badOut, bad] = run(p.program, {"--nonsense"});
+        EXPECT_EQ(badStatus, 2);
+        EXPECT_EQ(badOut, "");
+        EXPECT_EQ(bad, p.name + ": unknown argument '--nonsense'\n" + tryHelp);
+        for (const char* modules : p.badModules) {
+            std::vector<std::string> args = p.before;
+            args.insert(args.end(), {"--modules", modules});
+            const auto [status, out, errors] = run(p.program, args);
+            EXPECT_EQ(status, 2) << modules;
+            EXPECT_EQ(out, "") << modules;
+            EXPECT_EQ(errors.rfind(p.name + ": ", 0), 0u) << errors;
+            EXPECT_NE(errors.find(" to 32"), std::string::npos) << errors;
+            EXPECT_EQ(errors.substr(errors.find('\n') + 1), tryHelp) << errors;
+        }
+    }
 }
 
 }  // namespace

@@ -73,6 +73,13 @@ std::vector<std::string> ReadLines(const fs::path& file) {
     return lines;
 }
 
+// The output of a headless console written to a file: every line starts with its time.
+std::vector<std::string> ConsoleLines(const fs::path& file) {
+    std::vector<std::string> lines = ReadLines(file);
+    for (std::string& line : lines) EXPECT_TRUE(e2e::StripTime(line)) << file << ": " << line;
+    return lines;
+}
+
 int Count(const std::vector<std::string>& lines, const std::string& text) {
     int n = 0;
     for (const auto& l : lines) n += l.find(text) != std::string::npos;
@@ -320,7 +327,7 @@ class GuestUsb : public ::testing::Test {
 TEST_F(GuestUsb, BothBackendsPollEveryModuleAndRecordTheEventsBeforeAndAfterUnplugging) {
     for (const auto& backend : Backends) {
         SCOPED_TRACE(backend);
-        const auto out = ReadLines(Results(backend) / "console.out");
+        const auto out = ConsoleLines(Results(backend) / "console.out");
         EXPECT_GE(Count(out, "link: polling"), 1) << ReadText(Results(backend) / "console.err");
         EXPECT_GE(Count(out, "2/2 modules"), 1);
         // A block is torn only where an unplug cut it short.
@@ -350,7 +357,7 @@ TEST_F(GuestUsb, BothBackendsPollEveryModuleAndRecordTheEventsBeforeAndAfterUnpl
 TEST_F(GuestUsb, EveryUnplugIsReportedAndThePollingResumesOnceTheChipIsBack) {
     for (const auto& backend : Backends) {
         SCOPED_TRACE(backend);
-        const auto out = ReadLines(Results(backend) / "console.out");
+        const auto out = ConsoleLines(Results(backend) / "console.out");
         EXPECT_EQ(Count(out, "link: closed"), Unplugs);
         EXPECT_EQ(Count(out, "link: polling"), Unplugs + 1);
         EXPECT_GE(Count(out, "Link: down for"), Unplugs);
@@ -412,7 +419,7 @@ TEST_F(GuestUsb, EachLinkReachesTheChipItNamesAndNoOther) {
     for (const LinkCase& c : LinkCases) {
         SCOPED_TRACE(c.name);
         const fs::path dir = Results("links") / c.name;
-        const auto out = ReadLines(dir / "console.out");
+        const auto out = ConsoleLines(dir / "console.out");
         EXPECT_EQ(Count(out, "link: polling") > 0, c.polls)
             << ReadText(dir / "link") << ReadText(dir / "console.err");
         if (c.polls) {

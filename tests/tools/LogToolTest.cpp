@@ -37,14 +37,15 @@ TEST(LogToolOptions, CommandLinesAreReadOrRefusedWithAReason) {
         {{"--json", "--follow", "--kind", "dc,scanner", "--open"}, ""},
         {{"--csv", "--json"}, "exclude each other"},
         {{"--html", "r.html", "--follow"}, "--follow"},
-        {{"--html"}, "--html needs a value"},
+        {{"--html"}, "option '--html' needs an argument"},
         {{"--from", "yesterday"}, "not a moment"},
         {{"--frequency", "900"}, "not a frequency range"},
         {{"--kind", "dc,loud"}, "not an alarm kind: loud"},
-        {{"--verbose"}, "unknown option --verbose"},
+        {{"--verbose"}, "unknown argument '--verbose'"},
         {{"a.dat", "b.dat"}, "one log file only"},
         {{"--from", "2026-02-30 10:00"}, "not a moment"},
         {{"--modules", "1-0000005,32"}, ""},
+        {{"--kind", "dc", "--kind", "loud"}, "not an alarm kind: loud"},  // each --kind counts
         {{"--modules", "0"}, "not a module list: 0"},
         {{"--modules", "33"}, "not a module list"},
         {{"--modules", "1-40"}, "not a module list"},
@@ -74,6 +75,8 @@ TEST(LogToolOptions, CommandLinesAreReadOrRefusedWithAReason) {
     EXPECT_EQ(parsed.options.output, Output::Csv);
     EXPECT_EQ(parsed.options.logPath, "post.dat");
     EXPECT_EQ(parsed.options.kinds, (1u << DetectorDc) | (1u << Scanner));
+    EXPECT_EQ(logtool::ParseOptions(std::vector<std::string>{"--kind", "dc", "--kind=scanner"}).options.kinds,
+              parsed.options.kinds);
 }
 
 TEST(LogToolOptions, MomentsInEveryOfferedFormAreLocalTimes) {

@@ -1,9 +1,15 @@
 #include "LogToolOptions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <ctime>
+#include <limits>
+#include <utility>
+#include <vector>
 
+#include "cli/OptionParser.h"
+#include "cli/ProgramText.h"
 #include "log/EventRecord.h"
 #include "settings/SettingsBlock.h"
 
@@ -111,98 +117,81 @@ std::optional<int> KindByName(std::string_view name) {
 ParsedOptions ParseOptions(std::span<const std::string> args) {
     ParsedOptions parsed;
     Options& o = parsed.options;
-    std::optional<std::string> logPath;
-    int outputs = 0;
     const auto fail = [&](std::string message) {
         parsed.error = std::move(message);
         return parsed;
     };
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        const auto value = [&]() -> const std::string* { return i + 1 < args.size() ? &args[++i] : nullptr; };
-        const bool takesValue = a == "--from" || a == "--to" || a == "--min-length" || a == "--frequency" ||
-                                a == "--modules" || a == "--type" || a == "--kind" || a == "--html" ||
-                                a == "--settings" || a == "--subscribe" || a == "--ca" || a == "--user" ||
-                                a == "--password-file" || a == "--picture" || a == "--pictures";
-        const std::string* v = takesValue ? value() : nullptr;
-        if (takesValue && !v) return fail(a + " needs a value");
-        if (a == "--help" || a == "-h") {
-            o.help = true;
-        } else if (a == "--version") {
-            o.version = true;
-        } else if (a == "--all") {
-            o.all = true;
-        } else if (a == "--csv") {
-            o.output = Output::Csv;
-            ++outputs;
-        } else if (a == "--json") {
-            o.output = Output::Json;
-            ++outputs;
-        } else if (a == "--html") {
-            o.output = Output::Html;
-            o.htmlPath = *v;
-            ++outputs;
-        } else if (a == "--picture") {
-            long long n = 0;
-            int used = 0;
-            if (std::sscanf(v->c_str(), "%lld%n", &n, &used) != 1 || used != static_cast<int>(v->size()) ||
-                n < 1)
-                return fail("not a record number: " + *v + " (records count from 1)");
-            o.picture = n;
-        } else if (a == "--pictures") {
-            o.picturesPath = *v;
-        } else if (a == "--settings") {
-            o.settingsPath = *v;
-        } else if (a == "--follow") {
-            o.follow = true;
-        } else if (a == "--from" || a == "--to") {
-            const auto moment = ParseMoment(*v);
-            if (!moment) return fail("not a moment: " + *v + " (e.g. \"2026-12-18 14:02\")");
-            (a == "--from" ? o.from : o.to) = *moment;
-        } else if (a == "--min-length") {
-            o.minLength = *v;
-        } else if (a == "--frequency") {
-            int low = 0, high = 0, used = 0;
-            if (std::sscanf(v->c_str(), "%d-%d%n", &low, &high, &used) != 2 ||
-                used != static_cast<int>(v->size()))
-                return fail("not a frequency range: " + *v + " (e.g. 900-960)");
-            o.frequency = *v;
-        } else if (a == "--modules") {
-            if (!ModuleListOfModules(*v))
-                return fail("not a module list: " + *v + " (modules 1 to 32, e.g. 1,3,6-9)");
-            o.modules = *v;
-        } else if (a == "--type") {
-            o.types = *v;
-        } else if (a == "--kind") {
-            std::size_t start = 0;
-            while (start <= v->size()) {
-                const std::size_t end = std::min(v->find(',', start), v->size());
-                const auto kind = KindByName(std::string_view(*v).substr(start, end - start));
-                if (!kind) return fail("not an alarm kind: " + v->substr(start, end - start));
-                o.kinds |= 1u << *kind;
-                start = end + 1;
-            }
-        } else if (a == "--open") {
-            o.openOnly = true;
-        } else if (a == "--subscribe") {
-            o.subscribe = *v;
-        } else if (a == "--ca") {
-            o.caFile = *v;
-        } else if (a == "--user") {
-            o.user = *v;
-        } else if (a == "--password-file") {
-            o.passwordFile = *v;
-        } else if (a == "--health") {
-            o.health = true;
-        } else if (a.size() > 1 && a[0] == '-') {
-            return fail("unknown option " + a);
-        } else if (logPath) {
-            return fail("one log file only: " + *logPath + " and " + a);
-        } else {
-            logPath = a;
+    bool csv = false, json = false;
+    std::optional<std::string> html, from, to, frequency, modules, picture;
+    std::vector<std::string> kinds, operands;
+    cli::OptionParser parser;
+    parser.Flag("--help,-h", o.help);
+    parser.Flag("--version", o.version);
+    parser.Flag("--all", o.all);
+    parser.Flag("--csv", csv);
+    parser.Flag("--json", json);
+    parser.Text("--html", html);
+    parser.Text("--picture", picture);
+    parser.Text("--pictures", o.picturesPath);
+    parser.Text("--settings", o.settingsPath);
+    parser.Flag("--follow", o.follow);
+    parser.Text("--from", from);
+    parser.Text("--to", to);
+    parser.Text("--min-length", o.minLength);
+    parser.Text("--frequency", frequency);
+    parser.Text("--modules", modules);
+    parser.Text("--type", o.types);
+    parser.Texts("--kind", kinds);
+    parser.Flag("--open", o.openOnly);
+    parser.Text("--subscribe", o.subscribe);
+    parser.Text("--ca", o.caFile);
+    parser.Text("--user", o.user);
+    parser.Text("--password-file", o.passwordFile);
+    parser.Flag("--health", o.health);
+    parser.Operands(operands);
+    if (std::string error = parser.Parse(args); !error.empty()) return fail(std::move(error));
+
+    for (const auto& [text, moment] : {std::pair{&from, &o.from}, std::pair{&to, &o.to}}) {
+        if (!*text) continue;
+        *moment = ParseMoment(**text);
+        if (!*moment) return fail("not a moment: " + **text + " (e.g. \"2026-12-18 14:02\")");
+    }
+    if (picture) {
+        o.picture = cli::WholeNumber(*picture, 1, std::numeric_limits<std::int64_t>::max());
+        if (!o.picture) return fail("not a record number: " + *picture + " (records count from 1)");
+    }
+    if (frequency) {
+        int low = 0, high = 0, used = 0;
+        if (std::sscanf(frequency->c_str(), "%d-%d%n", &low, &high, &used) != 2 ||
+            used != static_cast<int>(frequency->size()))
+            return fail("not a frequency range: " + *frequency + " (e.g. 900-960)");
+        o.frequency = frequency;
+    }
+    if (modules) {
+        if (!ModuleListOfModules(*modules))
+            return fail("not a module list: " + *modules + " (modules 1 to 32, e.g. 1,3,6-9)");
+        o.modules = modules;
+    }
+    for (const std::string& list : kinds) {
+        for (std::size_t start = 0; start <= list.size();) {
+            const std::size_t end = std::min(list.find(',', start), list.size());
+            const auto kind = KindByName(std::string_view(list).substr(start, end - start));
+            if (!kind) return fail("not an alarm kind: " + list.substr(start, end - start));
+            o.kinds |= 1u << *kind;
+            start = end + 1;
         }
     }
-    if (outputs > 1) return fail("--csv, --json and --html exclude each other");
+    if (operands.size() > 1) return fail("one log file only: " + operands[0] + " and " + operands[1]);
+    const std::optional<std::string> logPath =
+        operands.empty() ? std::nullopt : std::optional<std::string>(operands.front());
+
+    if (csv + json + html.has_value() > 1) return fail("--csv, --json and --html exclude each other");
+    if (csv) o.output = Output::Csv;
+    if (json) o.output = Output::Json;
+    if (html) {
+        o.output = Output::Html;
+        o.htmlPath = *html;
+    }
     if (o.follow && o.output == Output::Html) return fail("--follow writes no report: --html without it");
     if (o.all && o.output != Output::Html)
         return fail("--all is for the report (--html): exports hold every event");
@@ -226,11 +215,7 @@ ParsedOptions ParseOptions(std::span<const std::string> args) {
 }
 
 std::string VersionText() {
-    return "kestal-log " KESTAL_VERSION "\n";
-}
-
-std::string UsageErrorText(std::string_view error) {
-    return "kestal-log: " + std::string(error) + "\nTry 'kestal-log --help' for more information.\n";
+    return cli::VersionText("kestal-log", KESTAL_VERSION);
 }
 
 std::string UsageText() {

@@ -59,7 +59,5 @@ std::optional<int> KindByName(std::string_view name);
 
 std::string UsageText();
 std::string VersionText();
-// What a wrong command line gets on the standard error: the reason and where to read more.
-std::string UsageErrorText(std::string_view error);
 
 }  // namespace kestal::logtool

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "LogTool.h"
-#include "text/TerminalText.h"
+#include "cli/ProgramText.h"
 
 namespace {
 
@@ -24,7 +24,8 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     const ParsedOptions parsed = ParseOptions(args);
     if (!parsed.error.empty()) {
-        std::cerr << UsageErrorText(kestal::TerminalText(parsed.error));
+        std::cerr << kestal::cli::UsageErrorText(kestal::cli::ProgramName(argv[0], "kestal-log"),
+                                                 parsed.error);
         return UsageError;
     }
     std::signal(SIGINT, RequestStop);
