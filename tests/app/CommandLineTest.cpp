@@ -54,6 +54,8 @@ TEST(CommandLine, ModulesOutsideTheRangeOrWithoutTheHeadlessConsoleAreRefused) {
     };
     for (const auto& args : bad) EXPECT_EQ(Parse(args).error, range) << args.back();
     EXPECT_NE(Parse({"--modules", "4"}).error.find("--headless"), std::string::npos);
+    EXPECT_NE(Parse({"--headless", "--notify"}).error.find("is for the window"), std::string::npos);
+    EXPECT_EQ(Parse({"--notify"}).error, "");
     EXPECT_NE(UsageText("kestal").find("--modules N"), std::string::npos);
 }
 

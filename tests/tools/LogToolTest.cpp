@@ -46,6 +46,10 @@ TEST(LogToolOptions, CommandLinesAreReadOrRefusedWithAReason) {
         {{"--from", "2026-02-30 10:00"}, "not a moment"},
         {{"--modules", "1-0000005,32"}, ""},
         {{"--kind", "dc", "--kind", "loud"}, "not an alarm kind: loud"},  // each --kind counts
+        {{"--picture", "2"}, ""},
+        {{"--picture", "0"}, "not a record number: 0"},
+        {{"--picture", "+2"}, "not a record number"},
+        {{"--picture", "2", "--csv"}, "--picture shows one record's picture"},
         {{"--modules", "0"}, "not a module list: 0"},
         {{"--modules", "33"}, "not a module list"},
         {{"--modules", "1-40"}, "not a module list"},
@@ -139,7 +143,8 @@ TEST_F(LogToolTest, TheJsonOfAFixtureLogIsOneObjectPerRecordWithIsoTimes) {
     const auto lines = Lines(out.str());
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0],
-              "{\"n\":1,\"record\":1,\"module\":1,\"name\":\"Gate, \\\"east\\\"\",\"start\":\"2023-11-14T22:03:20+00:00\","
+              "{\"n\":1,\"record\":1,\"module\":1,\"name\":\"Gate, "
+              "\\\"east\\\"\",\"start\":\"2023-11-14T22:03:20+00:00\","
               "\"startTime\":1699999400,\"end\":\"2023-11-14T22:04:00+00:00\",\"open\":false,\"duration\":40,"
               "\"kinds\":[\"DetectorDc\"],"
               "\"frequencyMHz\":null,\"widthMHz\":null,\"levelScannerDb\":null,\"levelZeroDb\":null,"
