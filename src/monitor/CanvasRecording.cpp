@@ -69,6 +69,7 @@ void CanvasRecording::Start(int width, int height) {
     calls_.clear();
     texts_.clear();
     pixels_.clear();
+    fonts_.clear();
     textColor_ = colors::Black;
     pen_ = Pen{};
     font_ = Font{};
@@ -96,10 +97,10 @@ void CanvasRecording::Replay(Canvas& target) const {
                 target.SetTextColor(call.color);
                 break;
             case Call::SelectPen:
-                target.SelectPen(call.pen);
+                target.SelectPen(Pen{call.color, call.a});
                 break;
             case Call::SelectFont:
-                target.SelectFont(call.font);
+                target.SelectFont(fonts_[static_cast<std::size_t>(call.a)]);
                 break;
             case Call::Pixels: {
                 const std::uint32_t* block = pixels_.data() + call.c;
@@ -176,13 +177,24 @@ void CanvasRecording::AddChangesSince(const CanvasRecording& before, const TextC
                 now.textColor = n.color;
                 break;
             case Call::SelectPen:
-                was.pen = o.pen;
-                now.pen = n.pen;
+                was.pen = Pen{o.color, o.a};
+                now.pen = Pen{n.color, n.a};
                 break;
             case Call::SelectFont:
-                was.font = o.font;
-                now.font = n.font;
+                was.font = before.fonts_[static_cast<std::size_t>(o.a)];
+                now.font = fonts_[static_cast<std::size_t>(n.a)];
                 break;
+            case Call::Pixels: {
+                const std::uint32_t* last = before.pixels_.data() + o.c;
+                const std::uint32_t* block = pixels_.data() + n.c;
+                const auto size = static_cast<std::ptrdiff_t>(block[0]) * block[1];
+                if (o.a == n.a && o.b == n.b && last[0] == block[0] && last[1] == block[1] &&
+                    std::equal(block + 2, block + 2 + size, last + 2))
+                    break;
+                changed.Add({o.a, o.b, o.a + static_cast<int>(last[0]), o.b + static_cast<int>(last[1])});
+                changed.Add({n.a, n.b, n.a + static_cast<int>(block[0]), n.b + static_cast<int>(block[1])});
+                break;
+            }
             default:  // a call whose pixels are not known here
                 changed.AddWhole();
                 return;
@@ -223,12 +235,13 @@ Color CanvasRecording::SetTextColor(Color color) {
 }
 
 Pen CanvasRecording::SelectPen(Pen pen) {
-    calls_.push_back({Call::SelectPen, 0, 0, 0, 0, {}, pen});
+    calls_.push_back({Call::SelectPen, pen.width, 0, 0, 0, pen.color});
     return std::exchange(pen_, pen);
 }
 
 Font CanvasRecording::SelectFont(Font font) {
-    calls_.push_back({Call::SelectFont, 0, 0, 0, 0, {}, {}, font});
+    calls_.push_back({Call::SelectFont, static_cast<int>(fonts_.size())});
+    fonts_.push_back(font);
     return std::exchange(font_, font);
 }
 

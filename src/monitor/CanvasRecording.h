@@ -22,7 +22,7 @@ class CanvasRecording final : public Canvas {
     // The same calls on the same size: the same pixels.
     bool SameAs(const CanvasRecording& other) const {
         return width_ == other.width_ && height_ == other.height_ && calls_ == other.calls_ &&
-               texts_ == other.texts_ && pixels_ == other.pixels_;
+               texts_ == other.texts_ && pixels_ == other.pixels_ && fonts_ == other.fonts_;
     }
 
     // The box a text's pixels lie in, glyphs and all, as the target canvas draws it at (x, y).
@@ -48,12 +48,13 @@ class CanvasRecording final : public Canvas {
 
   private:
     struct Call {
+        // Kept small (24 bytes): a pass records some 3000 calls, and a new pass is compared
+        // with the last one.
         enum Kind { Fill, Outline, Move, Line, Text, TextColor, SelectPen, SelectFont, Pixels } kind;
-        int a = 0, b = 0, c = 0,
-            d = 0;  // coordinates; Text: the text's place in texts_; Pixels: c in pixels_
+        // Coordinates; Text: the text's place in texts_; SelectPen: the width (the colour in
+        // color); SelectFont: the font's place in fonts_; Pixels: c, the block's place in pixels_.
+        int a = 0, b = 0, c = 0, d = 0;
         Color color{};
-        Pen pen{};
-        Font font{};
         bool operator==(const Call&) const = default;
     };
 
@@ -67,6 +68,7 @@ class CanvasRecording final : public Canvas {
     std::vector<Call> calls_;
     std::string texts_;
     std::vector<std::uint32_t> pixels_;  // each block: its width, its height, its pixels
+    std::vector<Font> fonts_;
     Color textColor_ = colors::Black;
     Pen pen_{};
     Font font_{};

@@ -73,10 +73,10 @@ const ShapedText& Shaped(const Font& font, const QFont* qfont, std::string_view 
 }
 
 // Glyphs may reach out of their cell by a bearing or an accent: a margin of the cell's height
-// around it holds them.
+// to the sides, and of half of it above and below, holds them.
 ChangedArea::Box CellWithGlyphs(int x, int y, const ShapedText& text) {
-    const int margin = text.height;
-    return {x - margin, y - margin, x + text.advance + margin, y + text.height + margin};
+    const int side = text.height, edge = text.height / 2;
+    return {x - side, y - edge, x + text.advance + side, y + text.height + edge};
 }
 
 }  // namespace
