@@ -2,6 +2,7 @@
 // recordings compare equal exactly when they would draw the same.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -193,8 +194,22 @@ TEST(CanvasRecording, ChangesSinceAnotherDrawingAreThePartsOfTheCallsThatDiffer)
              c.MoveTo(5, 39);
              c.LineTo(5, 20);
              c.TextOut(0, 0, "12");
+             const std::uint32_t block[] = {1, 2, 3, 4, 5, 6};
+             c.DrawPixels(40, 10, 3, 2, block);
          },
          {}},
+        {"a pixel of a block: the block",
+         [](Canvas& c, bool after) {
+             const std::uint32_t block[] = {1, 2, 3, 4, after ? 9u : 5u, 6};
+             c.DrawPixels(40, 10, 3, 2, block);
+         },
+         {{40, 8, 43, 16}}},
+        {"a block moved: where it was and where it is",
+         [](Canvas& c, bool after) {
+             const std::uint32_t block[] = {1, 2, 3, 4, 5, 6};
+             c.DrawPixels(after ? 50 : 40, after ? 20 : 10, 3, 2, block);
+         },
+         {{40, 8, 43, 16}, {50, 16, 53, 24}}},
         {"a bar grown by ten rows: those rows of its column",
          [](Canvas& c, bool after) {
              c.FillRect(0, 0, 64, 40, colors::PanelBackground);

@@ -230,14 +230,14 @@ void RecordLayers(CanvasRecording& drawing) {
 }
 
 // A block of pixels between fills: over what came before it, under what comes after.
-void RecordPixels(CanvasRecording& drawing) {
+void RecordPixels(CanvasRecording& drawing, int blockX) {
     drawing.Start(80, 40);
     drawing.FillRect(0, 0, 80, 40, colors::PanelBackground);
     drawing.FillRect(5, 5, 12, 30, colors::Red);  // a narrow span, still waiting in the batch
     std::vector<std::uint32_t> block(40 * 20);
     for (std::size_t i = 0; i < block.size(); ++i)
         block[i] = 0xff000000u | std::uint32_t(i * 2654435761u >> 8);
-    drawing.DrawPixels(8, 10, 40, 20, block.data());
+    drawing.DrawPixels(blockX, 10, 40, 20, block.data());
     drawing.FillRect(30, 0, 34, 40, colors::Blue);
 }
 
@@ -345,7 +345,8 @@ class QtCanvasPixelsTest : public QObject {
         QTest::newRow("bars at gain 4, past the top") << spectrum({128, 0, false, true});
         QTest::newRow("lines in every direction") << Recorder(RecordLines);
         QTest::newRow("colours laid over each other") << Recorder(RecordLayers);
-        QTest::newRow("a block of pixels between fills") << Recorder(RecordPixels);
+        QTest::newRow("a block of pixels between fills")
+            << Recorder([](CanvasRecording& d) { RecordPixels(d, 8); });
     }
     void aDrawingPaintsAsItsPixelsOneByOne() {
         QFETCH(Recorder, record);
@@ -381,6 +382,9 @@ class QtCanvasPixelsTest : public QObject {
             << spectrum({128, 0, false, false}, 0) << spectrum({128, 0, true, false}, 0) << 1.0;
         QTest::newRow("colours laid over each other, moved")
             << Recorder(RecordLayers) << Recorder(RecordChangedLayers) << 1.0;
+        QTest::newRow("a block of pixels moved")
+            << Recorder([](CanvasRecording& d) { RecordPixels(d, 8); })
+            << Recorder([](CanvasRecording& d) { RecordPixels(d, 20); }) << 1.0;
     }
     void aPassPaintedWhereItChangedShowsTheWholePass() {
         QFETCH(Recorder, last);
