@@ -224,7 +224,8 @@ Font QtCanvas::SelectFont(Font font) {
 void QtCanvas::DrawPixels(int x, int y, int width, int height, const std::uint32_t* pixels) {
     if (width <= 0 || height <= 0 || !fills_.Touches(x, y, x + width, y + height)) return;
     fills_.Paint();  // what came before lies under the block
-    const QImage block(reinterpret_cast<const uchar*>(pixels), width, height, width * 4, QImage::Format_RGB32);
+    const QImage block(reinterpret_cast<const uchar*>(pixels), width, height, width * 4,
+                       QImage::Format_RGB32);
     painter_.drawImage(QPoint(x, y), block);
 }
 
