@@ -9,7 +9,7 @@ namespace {
 
 void PaintPanels(benchmark::State& state) {
     const PaintCase& c = PaintCases[state.range(0)];
-    PanelPainting painting(c.options);
+    PanelPainting painting(c);
     for (auto _ : state) painting.PaintAll();
     state.SetLabel(c.name);
 }

@@ -19,7 +19,7 @@ constexpr int MeasuredCycles = 10;
 
 int Paint(const PaintCase& c, int cycles, int& argc, char** argv) {
     const auto application = PaintingApplication(argc, argv);
-    PanelPainting painting(c.options);
+    PanelPainting painting(c);
     painting.PaintAll();  // fonts and texts laid out
     CALLGRIND_TOGGLE_COLLECT;
     for (int i = 0; i < cycles; ++i) painting.PaintAll();
@@ -42,6 +42,8 @@ int Compare(const char* self) {
     }
     std::printf("  spectrum with templates, span 128, / standard  %6.2fx\n",
                 static_cast<double>(perPanel[2]) / static_cast<double>(perPanel[0]));
+    std::printf("  the same, the next cycle where it changed      %6.2fx\n",
+                static_cast<double>(perPanel[7]) / static_cast<double>(perPanel[5]));
     return 0;
 }
 

@@ -1,5 +1,6 @@
 // One poll cycle's 32 panel passes, recorded once and painted as the panels paint them: onto an
-// image of the panel's client size, through the recording's painting.
+// image of the panel's client size, through the recording's painting, and copied to the screen's
+// image. A case of the next cycle paints and copies only where each pass changed since the last.
 #pragma once
 
 #include <unistd.h>
@@ -20,6 +21,7 @@ namespace kestal::bench {
 struct PaintCase {
     const char* name;
     PanelPassOptions options;
+    bool nextCycle = false;
 };
 
 inline constexpr PaintCase PaintCases[] = {
@@ -28,6 +30,10 @@ inline constexpr PaintCase PaintCases[] = {
     {"spectrum-128-templates", {true, 128, true, false}},
     {"spectrum-16-templates", {true, 16, true, false}},
     {"spectrum-1-templates", {true, 1, true, false}},
+    {"standard-next", {false, 128, false, false}, true},
+    {"spectrum-128-next", {true, 128, false, false}, true},
+    {"spectrum-128-templates-next", {true, 128, true, false}, true},
+    {"spectrum-16-templates-next", {true, 16, true, false}, true},
 };
 
 // The client area of a spectrum panel; the standard panels are measured at the same size.
@@ -36,12 +42,18 @@ constexpr int PaintHeight = 290;
 
 class PanelPainting {
   public:
-    explicit PanelPainting(PanelPassOptions options) {
+    explicit PanelPainting(const PaintCase& c) : nextCycle_(c.nextCycle) {
+        const PanelPassOptions options = c.options;
         NullCanvas settling{PaintWidth, PaintHeight};
         const std::string log = (std::filesystem::temp_directory_path() /
                                  ("kestal-bench-paint-" + std::to_string(::getpid()) + ".dat"))
                                     .string();
         PanelPasses passes(options, log, settling);
+        for (int m = 0; m < MaxModules; ++m) {
+            last_[m].Start(PaintWidth, PaintHeight);
+            passes.Pass(m, last_[m]);
+        }
+        passes.NextReports(1);
         for (int m = 0; m < MaxModules; ++m) {
             drawings_[m].Start(PaintWidth, PaintHeight);
             passes.Pass(m, drawings_[m]);
@@ -49,15 +61,24 @@ class PanelPainting {
     }
 
     void PaintAll() {
-        for (const CanvasRecording& drawing : drawings_) {
-            QPainter painter(&image_);
-            PaintRecording(painter, drawing);
+        for (int m = 0; m < MaxModules; ++m) {
+            const QRegion changed =
+                nextCycle_ ? ChangedRegion(last_[m], drawings_[m]) : QRegion(0, 0, PaintWidth, PaintHeight);
+            {
+                QPainter painter(&image_);
+                PaintRecording(painter, drawings_[m], changed);
+            }
+            QPainter painter(&screen_);
+            for (const QRect& part : changed) painter.drawImage(part, image_, part);
         }
     }
 
   private:
+    bool nextCycle_;
+    CanvasRecording last_[MaxModules];
     CanvasRecording drawings_[MaxModules];
     QImage image_{PaintWidth, PaintHeight, QImage::Format_RGB32};
+    QImage screen_{PaintWidth, PaintHeight, QImage::Format_RGB32};
 };
 
 // Text needs a GUI application; offscreen unless the caller chose a platform.

@@ -62,6 +62,17 @@ class PanelPasses {
     }
     ~PanelPasses() { std::filesystem::remove(logPath_); }
 
+    // The next report of every module: its spectrum a little off the last, as the noise of a
+    // quiet band moves it from one cycle to the next.
+    void NextReports(int cycle) {
+        for (int m = 0; m < MaxModules; ++m)
+            panels_[m]->WithReport([m, cycle](ReportValues& v) {
+                for (std::size_t x = 0; x < SpectrumPoints; ++x)
+                    v.spectrum[x] =
+                        static_cast<std::uint8_t>(30 + (x * 7 + m) % 40 + (x * 13 + cycle * 7) % 5);
+            });
+    }
+
     void Pass(int module, Canvas& canvas) {
         PassContext context{settings_, list_, adds_, *log_, true, {}};
         context.subtraction = &subtraction_;

@@ -69,9 +69,15 @@ for name in "${consoles[@]}"; do
   pids+=("${pid[$name]}")
 done
 
-# Every console starts in the standard display: View > Spectrum display.
+# Every console starts in the standard display: View > Spectrum display. A window found but not
+# yet shown refuses the focus: tried again.
 for name in spectrum spectrum-templates; do
-  DISPLAY=${display[$name]} xdotool search --sync --name 'RM 417' windowfocus --sync key alt+v sleep 0.5 key p
+  for try in $(seq 20); do
+    DISPLAY=${display[$name]} xdotool search --sync --name 'RM 417' windowfocus --sync key alt+v sleep 0.5 key p \
+      2>/dev/null && break
+    [ "$try" -lt 20 ] || { echo "console-cpu: the $name console's window took no focus" >&2; exit 1; }
+    sleep 0.5
+  done
 done
 
 sleep "$settle"

@@ -1,8 +1,67 @@
 #include "monitor/CanvasRecording.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace kestal {
+
+namespace {
+
+using Box = ChangedArea::Box;
+
+// What the calls before one leave it to draw with.
+struct DrawState {
+    Pen pen{};
+    Font font{};
+    Color textColor = colors::Black;
+    int x = 0, y = 0;
+};
+
+bool IsEmpty(const Box& b) {
+    return b.right <= b.left || b.bottom <= b.top;
+}
+
+// A line of one pixel along a row or a column: one span.
+bool IsSpan(const DrawState& s, int x, int y) {
+    return s.pen.width <= 1 && (x == s.x || y == s.y);
+}
+
+// The pixels a line from the current point may paint: a span leaves out its end point, a line of
+// one pixel keeps to the box of its ends, a wider pen reaches its width around them.
+Box LineBox(const DrawState& s, int x, int y) {
+    if (IsSpan(s, x, y)) {
+        if (x == s.x && y == s.y) return {};
+        const int lastX = x - (x > s.x) + (x < s.x), lastY = y - (y > s.y) + (y < s.y);
+        return {std::min(s.x, lastX), std::min(s.y, lastY), std::max(s.x, lastX) + 1,
+                std::max(s.y, lastY) + 1};
+    }
+    const int reach = s.pen.width <= 1 ? 0 : s.pen.width;
+    return {std::min(s.x, x) - reach, std::min(s.y, y) - reach, std::max(s.x, x) + 1 + reach,
+            std::max(s.y, y) + 1 + reach};
+}
+
+// The part of a outside b, in up to four boxes.
+void AddOutside(ChangedArea& changed, const Box& a, const Box& b) {
+    if (IsEmpty(a)) return;
+    const Box in{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                 std::min(a.bottom, b.bottom)};
+    if (IsEmpty(in)) {
+        changed.Add(a);
+        return;
+    }
+    changed.Add({a.left, a.top, a.right, in.top});
+    changed.Add({a.left, in.bottom, a.right, a.bottom});
+    changed.Add({a.left, in.top, in.left, in.bottom});
+    changed.Add({in.right, in.top, a.right, in.bottom});
+}
+
+// Two boxes painted in one colour differ only where one of them lies without the other.
+void AddDifference(ChangedArea& changed, const Box& a, const Box& b) {
+    AddOutside(changed, a, b);
+    AddOutside(changed, b, a);
+}
+
+}  // namespace
 
 void CanvasRecording::Start(int width, int height) {
     width_ = width;
@@ -10,6 +69,7 @@ void CanvasRecording::Start(int width, int height) {
     calls_.clear();
     texts_.clear();
     pixels_.clear();
+    fonts_.clear();
     textColor_ = colors::Black;
     pen_ = Pen{};
     font_ = Font{};
@@ -31,18 +91,16 @@ void CanvasRecording::Replay(Canvas& target) const {
                 target.LineTo(call.a, call.b);
                 break;
             case Call::Text:
-                target.TextOut(call.a, call.b,
-                               std::string_view(texts_).substr(static_cast<std::size_t>(call.c),
-                                                               static_cast<std::size_t>(call.d)));
+                target.TextOut(call.a, call.b, TextOf(call));
                 break;
             case Call::TextColor:
                 target.SetTextColor(call.color);
                 break;
             case Call::SelectPen:
-                target.SelectPen(call.pen);
+                target.SelectPen(Pen{call.color, call.a});
                 break;
             case Call::SelectFont:
-                target.SelectFont(call.font);
+                target.SelectFont(fonts_[static_cast<std::size_t>(call.a)]);
                 break;
             case Call::Pixels: {
                 const std::uint32_t* block = pixels_.data() + call.c;
@@ -50,6 +108,96 @@ void CanvasRecording::Replay(Canvas& target) const {
                                   block + 2);
                 break;
             }
+        }
+    }
+}
+
+void CanvasRecording::AddChangesSince(const CanvasRecording& before, const TextCell& textCell,
+                                      ChangedArea& changed) const {
+    if (width_ != before.width_ || height_ != before.height_ || calls_.size() != before.calls_.size() ||
+        CoversWholeArea() != before.CoversWholeArea()) {
+        changed.AddWhole();
+        return;
+    }
+    DrawState was, now;
+    for (std::size_t i = 0; i < calls_.size(); ++i) {
+        const Call& o = before.calls_[i];
+        const Call& n = calls_[i];
+        if (o.kind != n.kind) {
+            changed.AddWhole();
+            return;
+        }
+        switch (n.kind) {
+            case Call::Fill:
+                if (o.a == n.a && o.b == n.b && o.c == n.c && o.d == n.d && o.color == n.color) break;
+                if (o.color == n.color) {
+                    AddDifference(changed, {o.a, o.b, o.c, o.d}, {n.a, n.b, n.c, n.d});
+                } else {
+                    changed.Add({o.a, o.b, o.c, o.d});
+                    changed.Add({n.a, n.b, n.c, n.d});
+                }
+                break;
+            case Call::Outline:
+                if (!(o == n && was.pen == now.pen)) {
+                    changed.Add({o.a, o.b, o.c, o.d});
+                    changed.Add({n.a, n.b, n.c, n.d});
+                }
+                break;
+            case Call::Move:
+                was.x = o.a;
+                was.y = o.b;
+                now.x = n.a;
+                now.y = n.b;
+                break;
+            case Call::Line:
+                if (o.a == n.a && o.b == n.b && was.x == now.x && was.y == now.y && was.pen == now.pen) {
+                    // the same line
+                } else if (IsSpan(was, o.a, o.b) && IsSpan(now, n.a, n.b) && was.pen.color == now.pen.color) {
+                    AddDifference(changed, LineBox(was, o.a, o.b), LineBox(now, n.a, n.b));
+                } else {
+                    changed.Add(LineBox(was, o.a, o.b));
+                    changed.Add(LineBox(now, n.a, n.b));
+                }
+                was.x = o.a;
+                was.y = o.b;
+                now.x = n.a;
+                now.y = n.b;
+                break;
+            case Call::Text: {
+                const std::string_view oldText = before.TextOf(o), newText = TextOf(n);
+                if (!(oldText == newText && o.a == n.a && o.b == n.b && was.font == now.font &&
+                      was.textColor == now.textColor)) {
+                    if (!oldText.empty()) changed.Add(textCell(o.a, o.b, oldText, was.font));
+                    if (!newText.empty()) changed.Add(textCell(n.a, n.b, newText, now.font));
+                }
+                break;
+            }
+            case Call::TextColor:
+                was.textColor = o.color;
+                now.textColor = n.color;
+                break;
+            case Call::SelectPen:
+                was.pen = Pen{o.color, o.a};
+                now.pen = Pen{n.color, n.a};
+                break;
+            case Call::SelectFont:
+                was.font = before.fonts_[static_cast<std::size_t>(o.a)];
+                now.font = fonts_[static_cast<std::size_t>(n.a)];
+                break;
+            case Call::Pixels: {
+                const std::uint32_t* last = before.pixels_.data() + o.c;
+                const std::uint32_t* block = pixels_.data() + n.c;
+                const auto size = static_cast<std::ptrdiff_t>(block[0]) * block[1];
+                if (o.a == n.a && o.b == n.b && last[0] == block[0] && last[1] == block[1] &&
+                    std::equal(block + 2, block + 2 + size, last + 2))
+                    break;
+                changed.Add({o.a, o.b, o.a + static_cast<int>(last[0]), o.b + static_cast<int>(last[1])});
+                changed.Add({n.a, n.b, n.a + static_cast<int>(block[0]), n.b + static_cast<int>(block[1])});
+                break;
+            }
+            default:  // a call whose pixels are not known here
+                changed.AddWhole();
+                return;
         }
     }
 }
@@ -87,12 +235,13 @@ Color CanvasRecording::SetTextColor(Color color) {
 }
 
 Pen CanvasRecording::SelectPen(Pen pen) {
-    calls_.push_back({Call::SelectPen, 0, 0, 0, 0, {}, pen});
+    calls_.push_back({Call::SelectPen, pen.width, 0, 0, 0, pen.color});
     return std::exchange(pen_, pen);
 }
 
 Font CanvasRecording::SelectFont(Font font) {
-    calls_.push_back({Call::SelectFont, 0, 0, 0, 0, {}, {}, font});
+    calls_.push_back({Call::SelectFont, static_cast<int>(fonts_.size())});
+    fonts_.push_back(font);
     return std::exchange(font_, font);
 }
 

@@ -3,10 +3,12 @@
 // Cleared and refilled in place, so that a steady panel allocates nothing per pass.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "monitor/Canvas.h"
+#include "monitor/ChangedArea.h"
 
 namespace kestal {
 
@@ -20,8 +22,17 @@ class CanvasRecording final : public Canvas {
     // The same calls on the same size: the same pixels.
     bool SameAs(const CanvasRecording& other) const {
         return width_ == other.width_ && height_ == other.height_ && calls_ == other.calls_ &&
-               texts_ == other.texts_ && pixels_ == other.pixels_;
+               texts_ == other.texts_ && pixels_ == other.pixels_ && fonts_ == other.fonts_;
     }
+
+    // The box a text's pixels lie in, glyphs and all, as the target canvas draws it at (x, y).
+    using TextCell = std::function<ChangedArea::Box(int x, int y, std::string_view utf8, const Font& font)>;
+    // Adds to changed where this drawing may paint other pixels than before: call by call, the
+    // parts of the calls that differ, each drawn with its own drawing's pen, font and point. A
+    // call that paints the same as before adds nothing, whatever else changed around it, since
+    // everything is painted opaque. Drawings of other sizes, or whose calls are not of the same
+    // kinds in the same order, differ everywhere.
+    void AddChangesSince(const CanvasRecording& before, const TextCell& textCell, ChangedArea& changed) const;
 
     int Width() const override { return width_; }
     int Height() const override { return height_; }
@@ -37,20 +48,27 @@ class CanvasRecording final : public Canvas {
 
   private:
     struct Call {
+        // Kept small (24 bytes): a pass records some 3000 calls, and a new pass is compared
+        // with the last one.
         enum Kind { Fill, Outline, Move, Line, Text, TextColor, SelectPen, SelectFont, Pixels } kind;
-        int a = 0, b = 0, c = 0,
-            d = 0;  // coordinates; Text: the text's place in texts_; Pixels: c in pixels_
+        // Coordinates; Text: the text's place in texts_; SelectPen: the width (the colour in
+        // color); SelectFont: the font's place in fonts_; Pixels: c, the block's place in pixels_.
+        int a = 0, b = 0, c = 0, d = 0;
         Color color{};
-        Pen pen{};
-        Font font{};
         bool operator==(const Call&) const = default;
     };
+
+    std::string_view TextOf(const Call& call) const {
+        return std::string_view(texts_).substr(static_cast<std::size_t>(call.c),
+                                               static_cast<std::size_t>(call.d));
+    }
 
     int width_ = 0;
     int height_ = 0;
     std::vector<Call> calls_;
     std::string texts_;
     std::vector<std::uint32_t> pixels_;  // each block: its width, its height, its pixels
+    std::vector<Font> fonts_;
     Color textColor_ = colors::Black;
     Pen pen_{};
     Font font_{};

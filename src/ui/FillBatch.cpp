@@ -1,12 +1,16 @@
 #include "ui/FillBatch.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace kestal {
 
 namespace {
 
 constexpr int RectsPerCall = 128;
+// QPainter fills a rectangle row by row, a call a row: right for wide rows, costly for the narrow
+// columns of bars and steps, which go straight into the image where they can.
+constexpr int NarrowestForPainter = 16;
 
 // The painter's image, when a pixel written into it is what the painter would paint: 32 bits a
 // pixel, not shared (a write would part it from the painter's), no clip, transform or blending.
@@ -25,7 +29,14 @@ QImage* WritableImage(QPainter& painter) {
 
 }  // namespace
 
-FillBatch::FillBatch(QPainter& painter) : painter_(painter), pixels_(WritableImage(painter)) {}
+FillBatch::FillBatch(QPainter& painter) : painter_(painter) {
+    if (QImage* image = WritableImage(painter)) {
+        pixels_ = reinterpret_cast<QRgb*>(image->bits());
+        pixelsWidth_ = image->width();
+        pixelsHeight_ = image->height();
+        stride_ = image->bytesPerLine() / 4;
+    }
+}
 
 bool FillBatch::Joined(Span* list, int count, const Span& span, bool alongRows) {
     if (count == 0) return false;
@@ -45,10 +56,79 @@ bool FillBatch::Joined(Span* list, int count, const Span& span, bool alongRows) 
     return false;
 }
 
+void FillBatch::ClipTo(const QRegion& region) {
+    clipped_ = true;
+    clip_.clear();
+    bandOfRow_.clear();
+    const QRect bounds = region.boundingRect();
+    const int top = std::max(bounds.y(), 0), bottom = bounds.y() + bounds.height();
+    if (bottom <= top) return;
+    // Each row from its leftmost pixel of the region to its rightmost; rows alike make a band.
+    std::vector<ClipBand> rows(static_cast<std::size_t>(bottom - top), ClipBand{0, 0, INT_MAX, INT_MIN});
+    for (const QRect& r : region) {
+        for (int y = std::max(r.y(), top); y < r.y() + r.height(); ++y) {
+            ClipBand& row = rows[static_cast<std::size_t>(y - top)];
+            row.left = std::min(row.left, r.x());
+            row.right = std::max(row.right, r.x() + r.width());
+        }
+    }
+    for (int y = top; y < bottom; ++y) {
+        const ClipBand& row = rows[static_cast<std::size_t>(y - top)];
+        if (!clip_.empty() && clip_.back().left == row.left && clip_.back().right == row.right)
+            clip_.back().bottom = y + 1;
+        else
+            clip_.push_back({y, y + 1, row.left, row.right});
+        bandOfRow_.push_back(static_cast<int>(clip_.size()) - 1);
+    }
+}
+
+const FillBatch::ClipBand* FillBatch::FirstBandBelow(int top) const {
+    if (clip_.empty() || top >= clip_.back().bottom) return EndOfBands();
+    return clip_.data() +
+           (top <= clip_.front().top ? 0 : bandOfRow_[static_cast<std::size_t>(top - clip_.front().top)]);
+}
+
+bool FillBatch::Touches(int left, int top, int right, int bottom) const {
+    if (right <= left || bottom <= top) return false;
+    if (!clipped_) return true;
+    for (auto band = FirstBandBelow(top); band != EndOfBands() && band->top < bottom; ++band)
+        if (band->left < right && band->right > left) return true;
+    return false;
+}
+
 void FillBatch::Add(int left, int top, int right, int bottom, Color color) {
     if (right <= left || bottom <= top) return;
     if (!(color == color_)) Paint();
     color_ = color;
+    if (!clipped_) {
+        AddWithin(left, top, right, bottom);
+        return;
+    }
+    // Band by band; bands that cut the span alike make one piece.
+    int pieceTop = 0, pieceBottom = 0, pieceLeft = 0, pieceRight = 0;
+    for (auto band = FirstBandBelow(top); band != EndOfBands() && band->top < bottom; ++band) {
+        const int l = std::max(left, band->left), r = std::min(right, band->right);
+        const int t = std::max(top, band->top), b = std::min(bottom, band->bottom);
+        if (r <= l) continue;
+        if (l == pieceLeft && r == pieceRight && t == pieceBottom) {
+            pieceBottom = b;
+            continue;
+        }
+        AddWithin(pieceLeft, pieceTop, pieceRight, pieceBottom);
+        pieceTop = t;
+        pieceBottom = b;
+        pieceLeft = l;
+        pieceRight = r;
+    }
+    AddWithin(pieceLeft, pieceTop, pieceRight, pieceBottom);
+}
+
+void FillBatch::AddWithin(int left, int top, int right, int bottom) {
+    if (right <= left || bottom <= top) return;
+    if (pixels_ && right - left < NarrowestForPainter) {
+        Write(left, top, right, bottom);
+        return;
+    }
     const Span span{left, top, right, bottom};
     const int lastColumn = columnCount_ > 0 ? columns_[columnCount_ - 1].left : left - 1;
     if (right - left == 1 && left >= lastColumn) {
@@ -62,6 +142,23 @@ void FillBatch::Add(int left, int top, int right, int bottom, Color color) {
     if (Joined(spans_, spanCount_, span, true)) return;
     if (spanCount_ == Capacity) Paint();
     spans_[spanCount_++] = span;
+}
+
+void FillBatch::Write(int left, int top, int right, int bottom) {
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    right = std::min(right, pixelsWidth_);
+    bottom = std::min(bottom, pixelsHeight_);
+    if (right <= left || bottom <= top) return;
+    const QRgb pixel = qRgb(color_.r, color_.g, color_.b);
+    const qsizetype stride = stride_;
+    QRgb* row = pixels_ + top * stride;
+    if (right - left == 1) {
+        for (int y = top; y < bottom; ++y, row += stride) row[left] = pixel;
+        return;
+    }
+    for (int y = top; y < bottom; ++y, row += stride)
+        for (int x = left; x < right; ++x) row[x] = pixel;
 }
 
 void FillBatch::Paint() {
@@ -145,31 +242,6 @@ void FillBatch::PaintColumnsAsBands() {
 }
 
 void FillBatch::PaintRects(const QRect* rects, int count) {
-    // QPainter fills a rectangle row by row, a call a row: right for wide rows, costly for the
-    // narrow columns of bars and steps, which go straight into the image where they can.
-    constexpr int NarrowestForPainter = 16;
-    QRect wide[RectsPerCall];
-    int wideCount = 0;
-    if (pixels_) {
-        const QRgb pixel = qRgb(color_.r, color_.g, color_.b);
-        const int width = pixels_->width(), height = pixels_->height();
-        const qsizetype stride = pixels_->bytesPerLine() / 4;
-        QRgb* const bits = reinterpret_cast<QRgb*>(pixels_->bits());
-        for (int i = 0; i < count; ++i) {
-            const int left = std::max(rects[i].left(), 0), right = std::min(rects[i].right() + 1, width);
-            const int top = std::max(rects[i].top(), 0), bottom = std::min(rects[i].bottom() + 1, height);
-            if (right <= left || bottom <= top) continue;
-            if (right - left >= NarrowestForPainter) {
-                wide[wideCount++] = QRect(left, top, right - left, bottom - top);
-                continue;
-            }
-            QRgb* row = bits + top * stride;
-            for (int y = top; y < bottom; ++y, row += stride)
-                for (int x = left; x < right; ++x) row[x] = pixel;
-        }
-        rects = wide;
-        count = wideCount;
-    }
     const QColor color(color_.r, color_.g, color_.b);
     if (count == 1) {
         painter_.fillRect(rects[0], color);

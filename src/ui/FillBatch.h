@@ -1,14 +1,17 @@
-// Solid spans of one colour, gathered to be painted in a few QPainter calls: a panel's pass draws
-// hundreds of bars and step segments, and what QPainter costs is its calls and its rows, not its
-// pixels. A span that continues the last one along the same rows or columns joins it. Spans one
-// pixel wide that follow each other from left to right, such as the spectrum's bars, are painted
-// as the bands of rows that cover the same pixels: a row of a band is one run, where a column
-// costs a call a row. Into a plain image of the painter's, spans narrower than a few pixels are
-// written straight, a store a pixel; wider ones stay with QPainter, whose fills are vectorised.
+// Solid spans of one colour, painted in few QPainter calls: a panel's pass draws hundreds of bars
+// and step segments, and what QPainter costs is its calls and its rows, not its pixels. Into a
+// plain image of the painter's, spans narrower than a few pixels are written straight, a store a
+// pixel, as they come; wider ones are gathered for QPainter, whose fills are vectorised. On any
+// other device a span that continues the last one along the same rows or columns joins it, and
+// spans one pixel wide that follow each other from left to right, such as the spectrum's bars,
+// are painted as the bands of rows that cover the same pixels: a row of a band is one run, where
+// a column costs a call a row.
 #pragma once
 
 #include <QImage>
 #include <QPainter>
+#include <QRegion>
+#include <vector>
 
 #include "monitor/Canvas.h"
 
@@ -20,6 +23,11 @@ class FillBatch {
     FillBatch(const FillBatch&) = delete;
     FillBatch& operator=(const FillBatch&) = delete;
 
+    // From now on every pixel within region is painted, and of the rest only what lies in a row
+    // between the region's leftmost and rightmost pixel in that row: a span is cut to that.
+    void ClipTo(const QRegion& region);
+    // Whether any of the span lies where the batch paints (anywhere, when it is not clipped).
+    bool Touches(int left, int top, int right, int bottom) const;
     // Right and bottom exclusive; an empty span adds nothing. Another colour paints the batch first.
     void Add(int left, int top, int right, int bottom, Color color);
     // Paints what was gathered and empties the batch.
@@ -37,13 +45,32 @@ class FillBatch {
 
     // Joins the span to the last of list when the two make one rectangle: along a column, or
     // also along a row.
+    // Rows [top, bottom) of which the columns [left, right) are painted (none, when right <= left).
+    struct ClipBand {
+        int top, bottom, left, right;
+    };
+
     static bool Joined(Span* list, int count, const Span& span, bool alongRows);
+    // A span within the clip, of the batch's colour.
+    void AddWithin(int left, int top, int right, int bottom);
+    void Write(int left, int top, int right, int bottom);
+    // The first band of the clip that reaches below top.
+    const ClipBand* FirstBandBelow(int top) const;
+    const ClipBand* EndOfBands() const { return clip_.data() + clip_.size(); }
     void PaintSpans();
     void PaintColumnsAsBands();
     void PaintRects(const QRect* rects, int count);
 
     QPainter& painter_;
-    QImage* pixels_ = nullptr;  // the painter's image, when spans may be written into it straight
+    bool clipped_ = false;
+    std::vector<ClipBand> clip_;  // top to bottom, one after the other
+    std::vector<int> bandOfRow_;  // from the first band's top
+    // The painter's image, when spans may be written into it straight: its first pixel, its
+    // size, and the pixels from one row to the next.
+    QRgb* pixels_ = nullptr;
+    int pixelsWidth_ = 0;
+    int pixelsHeight_ = 0;
+    qsizetype stride_ = 0;
     Color color_{};
     int spanCount_ = 0;
     int columnCount_ = 0;

@@ -60,10 +60,11 @@ void PanelView::RequestPass() {
         passDue_ = true;
         return;
     }
-    if (RunPass()) update();
+    const QRegion changed = RunPass();
+    if (!changed.isEmpty()) update(changed);
 }
 
-bool PanelView::RunPass() {
+QRegion PanelView::RunPass() {
     passDue_ = false;
     next_.Start(width(), height());
     if (CMainFrame* frame = slot_.frame) {
@@ -71,7 +72,7 @@ bool PanelView::RunPass() {
         ++passCount_;
     }
     std::swap(shown_, next_);
-    return !shown_.SameAs(next_);
+    return ChangedRegion(next_, shown_);
 }
 
 QImage PanelView::LastPass() const {
@@ -82,20 +83,25 @@ QImage PanelView::LastPass() const {
 }
 
 void PanelView::paintEvent(QPaintEvent* event) {
-    if (passDue_ || shown_.Width() != width() || shown_.Height() != height()) RunPass();
+    const QRegion exposed = event->region() & rect();
+    if (passDue_ || shown_.Width() != width() || shown_.Height() != height()) {
+        // What the pass changed beyond what is being painted is painted next.
+        const QRegion later = RunPass() - exposed;
+        if (!later.isEmpty()) update(later);
+    }
     const qreal ratio = devicePixelRatioF();
     const QSize size = QSize(shown_.Width(), shown_.Height()) * ratio;
-    if (size.isEmpty()) return;
+    if (size.isEmpty() || exposed.isEmpty()) return;
     QImage& pixels = SharedPixels(size, ratio);
     {
         QPainter painter(&pixels);
-        PaintRecording(painter, shown_);
+        PaintRecording(painter, shown_, exposed);
     }
-    const QRect exposed = event->rect();
     QPainter painter(this);
-    painter.drawImage(
-        exposed, pixels,
-        QRectF(exposed.x() * ratio, exposed.y() * ratio, exposed.width() * ratio, exposed.height() * ratio));
+    for (const QRect& part : exposed)
+        painter.drawImage(
+            part, pixels,
+            QRectF(part.x() * ratio, part.y() * ratio, part.width() * ratio, part.height() * ratio));
 }
 
 void PanelView::resizeEvent(QResizeEvent* event) {

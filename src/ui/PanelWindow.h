@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QMdiSubWindow>
+#include <QRegion>
 #include <QWidget>
 
 #include "monitor/CanvasRecording.h"
@@ -18,10 +19,11 @@ inline constexpr QSize SpectrumClientSize{560, 290};
 
 // The client area. One update pass runs per repaint the worker asks for while the panel is shown
 // (and when the area is first shown or changes size); any other paint shows the last pass's
-// drawing again, so that hovers and activations never advance the detection. A pass that draws
-// what the last one drew leaves the screen alone; a covered panel's pixels Qt does not paint. A
-// paint draws into an image that all panels share, warm in the cache, where the bars and steps
-// are written straight into the pixels, and copies what is exposed of it to the screen.
+// drawing again, so that hovers and activations never advance the detection. A pass repaints
+// only where its drawing differs from the last one's (nothing, when it draws the same); a
+// covered panel's pixels Qt does not paint. A paint draws what is to be painted into an image
+// that all panels share, warm in the cache, where the bars and steps are written straight into
+// the pixels, and copies that part of it to the screen.
 class PanelView : public QWidget {
     Q_OBJECT
   public:
@@ -40,8 +42,8 @@ class PanelView : public QWidget {
     void mouseMoveEvent(QMouseEvent* event) override;
 
   private:
-    // Returns whether the drawing differs from the last pass's.
-    bool RunPass();
+    // Returns where the drawing differs from the last pass's.
+    QRegion RunPass();
 
     FrameSlot& slot_;
     int module_;

@@ -40,7 +40,8 @@ struct ShapedText {
     int height = 0;
 };
 
-const ShapedText& Shaped(const Font& font, const QFont& qfont, std::string_view utf8) {
+// qfont stands for font; without it, it is made only if the text is not yet known.
+const ShapedText& Shaped(const Font& font, const QFont* qfont, std::string_view utf8) {
     static std::unordered_map<std::string, ShapedText> cache;
     static const bool emptiedWithTheApplication = [] {
         qAddPostRoutine([] { cache.clear(); });  // the fonts go with the application
@@ -58,15 +59,24 @@ const ShapedText& Shaped(const Font& font, const QFont& qfont, std::string_view 
     if (found != cache.end()) return found->second;
     if (cache.size() >= MostTexts) cache.clear();
 
+    const QFont made = qfont ? QFont() : QtFontFor(font);
+    const QFont& f = qfont ? *qfont : made;
     const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-    const QFontMetrics metrics(qfont);
+    const QFontMetrics metrics(f);
     ShapedText shaped;
     shaped.glyphs.setTextFormat(Qt::PlainText);
     shaped.glyphs.setText(text);
-    shaped.glyphs.prepare(QTransform(), qfont);
+    shaped.glyphs.prepare(QTransform(), f);
     shaped.advance = metrics.horizontalAdvance(text);
     shaped.height = metrics.height();
     return cache.emplace(std::move(key), std::move(shaped)).first->second;
+}
+
+// Glyphs may reach out of their cell by a bearing or an accent: a margin of the cell's height
+// to the sides, and of half of it above and below, holds them.
+ChangedArea::Box CellWithGlyphs(int x, int y, const ShapedText& text) {
+    const int side = text.height, edge = text.height / 2;
+    return {x - side, y - edge, x + text.advance + side, y + text.height + edge};
 }
 
 }  // namespace
@@ -96,6 +106,11 @@ QtCanvas::QtCanvas(QPainter& painter, int width, int height)
     painter_.setFont(qfont_);
 }
 
+QtCanvas::QtCanvas(QPainter& painter, int width, int height, const QRegion& clip)
+    : QtCanvas(painter, width, height) {
+    fills_.ClipTo(clip);
+}
+
 QtCanvas::~QtCanvas() {
     fills_.Paint();
 }
@@ -121,7 +136,11 @@ void QtCanvas::MoveTo(int x, int y) {
 }
 
 void QtCanvas::LineTo(int x, int y) {
-    if (pen_.width <= 1 && (x == penX_ || y == penY_)) {
+    const int reach = pen_.width <= 1 ? 0 : pen_.width;
+    if (!fills_.Touches(std::min(penX_, x) - reach, std::min(penY_, y) - reach,
+                        std::max(penX_, x) + 1 + reach, std::max(penY_, y) + 1 + reach)) {
+        // Nothing of it lies where the canvas paints.
+    } else if (pen_.width <= 1 && (x == penX_ || y == penY_)) {
         // Along a row or a column, from the current point to the one before the end: one span.
         const int lastX = x - (x > penX_) + (x < penX_), lastY = y - (y > penY_) + (y < penY_);
         if (x != penX_ || y != penY_)
@@ -173,7 +192,9 @@ void QtCanvas::LineTo(int x, int y) {
 
 void QtCanvas::TextOut(int x, int y, std::string_view utf8) {
     if (utf8.empty()) return;
-    const ShapedText& text = Shaped(font_, qfont_, utf8);
+    const ShapedText& text = Shaped(font_, &qfont_, utf8);
+    const ChangedArea::Box reach = CellWithGlyphs(x, y, text);
+    if (!fills_.Touches(reach.left, reach.top, reach.right, reach.bottom)) return;
     fills_.Add(x, y, x + text.advance, y + text.height, colors::White);
     fills_.Paint();
     painter_.setPen(ToQColor(textColor_));
@@ -201,17 +222,60 @@ Font QtCanvas::SelectFont(Font font) {
 }
 
 void QtCanvas::DrawPixels(int x, int y, int width, int height, const std::uint32_t* pixels) {
-    if (width <= 0 || height <= 0) return;
+    if (width <= 0 || height <= 0 || !fills_.Touches(x, y, x + width, y + height)) return;
     fills_.Paint();  // what came before lies under the block
-    const QImage block(reinterpret_cast<const uchar*>(pixels), width, height, width * 4, QImage::Format_RGB32);
+    const QImage block(reinterpret_cast<const uchar*>(pixels), width, height, width * 4,
+                       QImage::Format_RGB32);
     painter_.drawImage(QPoint(x, y), block);
 }
 
-void PaintRecording(QPainter& painter, const CanvasRecording& drawing) {
+ChangedArea::Box TextCell(int x, int y, std::string_view utf8, const Font& font) {
+    return CellWithGlyphs(x, y, Shaped(font, nullptr, utf8));
+}
+
+QRegion ChangedRegion(const CanvasRecording& before, const CanvasRecording& after) {
+    ChangedArea changed;
+    changed.Start(after.Width(), after.Height());
+    after.AddChangesSince(before, TextCell, changed);
+    if (changed.Whole()) return QRegion(0, 0, after.Width(), after.Height());
+    // Bands widened to whole blocks of columns join more often: fewer and taller bands cut the
+    // spans painted into fewer pieces, for a few more pixels painted.
+    constexpr int BlockColumns = 32;
+    QRegion region;
+    QRect band;
+    for (const ChangedArea::Box& b : changed.Boxes()) {
+        const int left = b.left / BlockColumns * BlockColumns;
+        const int right = std::min((b.right + BlockColumns - 1) / BlockColumns * BlockColumns, after.Width());
+        if (band.isValid() && band.bottom() + 1 == b.top && band.left() == left &&
+            band.right() + 1 == right) {
+            band.setBottom(b.bottom - 1);
+            continue;
+        }
+        if (band.isValid()) region += band;
+        band = QRect(left, b.top, right - left, b.bottom - b.top);
+    }
+    if (band.isValid()) region += band;
+    return region;
+}
+
+namespace {
+
+void Paint(QtCanvas& canvas, const CanvasRecording& drawing) {
     // A pass begins by filling the whole panel; only a drawing that does not leaves white showing.
-    if (!drawing.CoversWholeArea()) painter.fillRect(0, 0, drawing.Width(), drawing.Height(), Qt::white);
-    QtCanvas canvas(painter, drawing.Width(), drawing.Height());
+    if (!drawing.CoversWholeArea()) canvas.FillRect(0, 0, drawing.Width(), drawing.Height(), colors::White);
     drawing.Replay(canvas);
+}
+
+}  // namespace
+
+void PaintRecording(QPainter& painter, const CanvasRecording& drawing) {
+    QtCanvas canvas(painter, drawing.Width(), drawing.Height());
+    Paint(canvas, drawing);
+}
+
+void PaintRecording(QPainter& painter, const CanvasRecording& drawing, const QRegion& clip) {
+    QtCanvas canvas(painter, drawing.Width(), drawing.Height(), clip);
+    Paint(canvas, drawing);
 }
 
 }  // namespace kestal

@@ -7,6 +7,7 @@
 
 #include <QFont>
 #include <QPainter>
+#include <QRegion>
 
 #include "monitor/Canvas.h"
 #include "monitor/CanvasRecording.h"
@@ -20,6 +21,9 @@ QFont QtFontFor(const Font& font);
 class QtCanvas final : public Canvas {
   public:
     QtCanvas(QPainter& painter, int width, int height);
+    // Painting only what lies within clip: the rest of the painter's device is left as it was or
+    // painted over, whichever is cheaper.
+    QtCanvas(QPainter& painter, int width, int height, const QRegion& clip);
     ~QtCanvas() override;
     QtCanvas(const QtCanvas&) = delete;
     QtCanvas& operator=(const QtCanvas&) = delete;
@@ -49,7 +53,16 @@ class QtCanvas final : public Canvas {
     int penY_ = 0;
 };
 
+// The box a text covers as the canvas draws it at (x, y): its white cell, and what glyphs may
+// reach beyond it.
+ChangedArea::Box TextCell(int x, int y, std::string_view utf8, const Font& font);
+
+// Where after, painted by a QtCanvas, may differ from before.
+QRegion ChangedRegion(const CanvasRecording& before, const CanvasRecording& after);
+
 // A recorded drawing on painter over the recording's area, white where the drawing leaves it.
 void PaintRecording(QPainter& painter, const CanvasRecording& drawing);
+// The same within clip only; without it painter's device is left as it was or painted over.
+void PaintRecording(QPainter& painter, const CanvasRecording& drawing, const QRegion& clip);
 
 }  // namespace kestal

@@ -2,6 +2,7 @@
 // recordings compare equal exactly when they would draw the same.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -152,6 +153,154 @@ TEST(CanvasRecording, CoversTheWholeAreaOnlyWhenItBeginsByFillingIt) {
         c.draw(r);
         EXPECT_EQ(r.CoversWholeArea(), c.covers) << c.drawing;
     }
+}
+
+TEST(ChangedArea, KeepsTheColumnsEachBandOfRowsChangedIn) {
+    using Box = ChangedArea::Box;
+    ChangedArea area;
+    area.Start(100, 30);  // bands of 8 rows: 0-7, 8-15, 16-23, 24-29
+    EXPECT_TRUE(area.Empty());
+    area.Add({10, 3, 20, 5});
+    area.Add({5, 9, 15, 20});
+    area.Add({12, 12, 13, 13});  // within what band 1 holds already
+    area.Add({-5, 28, 200, 40});
+    area.Add({50, 50, 60, 60});  // outside
+    area.Add({40, 10, 40, 20});  // empty
+    EXPECT_FALSE(area.Empty());
+    EXPECT_FALSE(area.Whole());
+    EXPECT_EQ(area.Boxes(), (std::vector<Box>{{10, 0, 20, 8}, {5, 8, 15, 24}, {0, 24, 100, 30}}));
+    area.AddWhole();
+    EXPECT_TRUE(area.Whole());
+    EXPECT_EQ(area.Boxes(), (std::vector<Box>{{0, 0, 100, 30}}));
+}
+
+// What a second drawing changes is found call by call; the boxes are in bands of 8 rows.
+TEST(CanvasRecording, ChangesSinceAnotherDrawingAreThePartsOfTheCallsThatDiffer) {
+    using Box = ChangedArea::Box;
+    // A text's box: 10 pixels a byte, 12 rows, 20 more rows in the bold face.
+    const CanvasRecording::TextCell cell = [](int x, int y, std::string_view s, const Font& f) {
+        return Box{x, y, x + 10 * static_cast<int>(s.size()), y + (f.bold ? 32 : 12)};
+    };
+    using Drawing = void (*)(Canvas&, bool after);
+    struct Case {
+        const char* change;
+        Drawing draw;
+        std::vector<Box> boxes;
+    };
+    const Case cases[] = {
+        {"nothing",
+         [](Canvas& c, bool) {
+             c.FillRect(0, 0, 64, 40, colors::PanelBackground);
+             c.MoveTo(5, 39);
+             c.LineTo(5, 20);
+             c.TextOut(0, 0, "12");
+             const std::uint32_t block[] = {1, 2, 3, 4, 5, 6};
+             c.DrawPixels(40, 10, 3, 2, block);
+         },
+         {}},
+        {"a pixel of a block: the block",
+         [](Canvas& c, bool after) {
+             const std::uint32_t block[] = {1, 2, 3, 4, after ? 9u : 5u, 6};
+             c.DrawPixels(40, 10, 3, 2, block);
+         },
+         {{40, 8, 43, 16}}},
+        {"a block moved: where it was and where it is",
+         [](Canvas& c, bool after) {
+             const std::uint32_t block[] = {1, 2, 3, 4, 5, 6};
+             c.DrawPixels(after ? 50 : 40, after ? 20 : 10, 3, 2, block);
+         },
+         {{40, 8, 43, 16}, {50, 16, 53, 24}}},
+        {"a bar grown by ten rows: those rows of its column",
+         [](Canvas& c, bool after) {
+             c.FillRect(0, 0, 64, 40, colors::PanelBackground);
+             c.MoveTo(5, 39);
+             c.LineTo(5, after ? 10 : 20);
+             c.MoveTo(6, 39);
+             c.LineTo(6, 30);
+         },
+         {{5, 8, 6, 24}}},
+        {"a fill moved in its colour: only what one covers and not the other",
+         [](Canvas& c, bool after) { c.FillRect(after ? 12 : 10, 0, after ? 32 : 30, 10, colors::Blue); },
+         {{10, 0, 32, 16}}},
+        {"a fill in another colour: all of it",
+         [](Canvas& c, bool after) { c.FillRect(10, 17, 30, 20, after ? colors::Red : colors::Blue); },
+         {{10, 16, 30, 24}}},
+        {"the pen of an unchanged line",
+         [](Canvas& c, bool after) {
+             c.SelectPen({after ? colors::Red : colors::Green, 1});
+             c.MoveTo(20, 3);
+             c.LineTo(40, 12);
+         },
+         {{20, 0, 41, 16}}},
+        {"the point an unchanged line starts from",
+         [](Canvas& c, bool after) {
+             c.MoveTo(after ? 2 : 20, 3);
+             c.LineTo(40, 12);
+         },
+         {{2, 0, 41, 16}}},
+        {"a wide pen reaches around its line",
+         [](Canvas& c, bool after) {
+             c.SelectPen({colors::Red, 3});
+             c.MoveTo(20, after ? 20 : 21);
+             c.LineTo(40, 20);
+         },
+         {{17, 16, 44, 32}}},
+        {"a text: the cells of both",
+         [](Canvas& c, bool after) {
+             c.TextOut(0, 25, "1");
+             c.TextOut(8, 0, after ? "123" : "12");
+         },
+         {{8, 0, 38, 16}}},
+        {"the font of an unchanged text",
+         [](Canvas& c, bool after) {
+             c.SelectFont({"Arial Cyr", 14, 6, after});
+             c.TextOut(0, 0, "1");
+         },
+         {{0, 0, 10, 32}}},
+        {"the colour of an unchanged outline's pen",
+         [](Canvas& c, bool after) {
+             c.SelectPen({after ? colors::Red : colors::Black, 1});
+             c.Rectangle(40, 30, 50, 35);
+         },
+         {{40, 24, 50, 40}}},
+        {"a call more: everything",
+         [](Canvas& c, bool after) {
+             c.FillRect(0, 0, 5, 5, colors::Red);
+             if (after) c.FillRect(0, 0, 5, 5, colors::Red);
+         },
+         {{0, 0, 64, 40}}},
+        {"another kind of call: everything",
+         [](Canvas& c, bool after) {
+             if (after)
+                 c.MoveTo(0, 0);
+             else
+                 c.SelectPen({});
+         },
+         {{0, 0, 64, 40}}},
+        {"the whole area filled first, or not: everything",
+         [](Canvas& c, bool after) { c.FillRect(0, 0, after ? 64 : 63, 40, colors::White); },
+         {{0, 0, 64, 40}}},
+    };
+    for (const Case& c : cases) {
+        CanvasRecording before, after;
+        before.Start(64, 40);
+        after.Start(64, 40);
+        c.draw(before, false);
+        c.draw(after, true);
+        ChangedArea changed;
+        changed.Start(64, 40);
+        after.AddChangesSince(before, cell, changed);
+        EXPECT_EQ(changed.Boxes(), c.boxes) << c.change;
+        EXPECT_EQ(changed.Empty(), c.boxes.empty()) << c.change;
+    }
+    // A drawing of another size.
+    CanvasRecording small, large;
+    small.Start(64, 40);
+    large.Start(64, 41);
+    ChangedArea changed;
+    changed.Start(64, 41);
+    large.AddChangesSince(small, cell, changed);
+    EXPECT_TRUE(changed.Whole());
 }
 
 }  // namespace

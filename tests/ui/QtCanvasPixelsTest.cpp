@@ -146,12 +146,25 @@ struct SpectrumCase {
     bool gain4;
 };
 
-// One spectrum pass of the display at 560 x 290, as the panel records it.
-void RecordSpectrum(CanvasRecording& drawing, SpectrumCase c) {
+// The next cycle's spectrum: noise on the bars of a part of the band, the cursor moved, a
+// template step higher, the strip's bar lower.
+void NextCycle(ModuleState& st) {
+    Levels levels{11};
+    for (std::size_t i = 200; i < 260; ++i)
+        st.spectrum[i] = static_cast<std::uint8_t>(std::clamp(st.spectrum[i] + levels.Next(7) - 3, 0, 255));
+    st.mainTemplate[300] = static_cast<std::uint8_t>(st.mainTemplate[300] / 2 + 40);
+    st.averagedSpectrum[SpectrumPoints] = 140;
+    st.cursorX = 230;
+}
+
+// One spectrum pass of the display at 560 x 290, as the panel records it; cycle 1 is the one
+// after cycle 0.
+void RecordSpectrum(CanvasRecording& drawing, SpectrumCase c, int cycle = 0) {
     drawing.Start(560, 290);
     drawing.FillRect(0, 0, 560, 290, colors::PanelBackground);
     auto st = std::make_unique<ModuleState>(0);
     FillSpectrum(*st);
+    if (cycle == 1) NextCycle(*st);
     SettingsBlock s{};
     s.spectrumSpan = static_cast<std::uint8_t>(c.span);
     s.spectrumStart = static_cast<std::uint16_t>(c.start);
@@ -217,14 +230,14 @@ void RecordLayers(CanvasRecording& drawing) {
 }
 
 // A block of pixels between fills: over what came before it, under what comes after.
-void RecordPixels(CanvasRecording& drawing) {
+void RecordPixels(CanvasRecording& drawing, int blockX) {
     drawing.Start(80, 40);
     drawing.FillRect(0, 0, 80, 40, colors::PanelBackground);
     drawing.FillRect(5, 5, 12, 30, colors::Red);  // a narrow span, still waiting in the batch
     std::vector<std::uint32_t> block(40 * 20);
     for (std::size_t i = 0; i < block.size(); ++i)
         block[i] = 0xff000000u | std::uint32_t(i * 2654435761u >> 8);
-    drawing.DrawPixels(8, 10, 40, 20, block.data());
+    drawing.DrawPixels(blockX, 10, 40, 20, block.data());
     drawing.FillRect(30, 0, 34, 40, colors::Blue);
 }
 
@@ -273,6 +286,44 @@ int Colours(const QImage& image) {
     return static_cast<int>(seen.size());
 }
 
+// A drawing whose calls may have changed in place: a panel's pass after the one before.
+void RecordChangedLayers(CanvasRecording& drawing) {
+    drawing.Start(120, 60);
+    drawing.FillRect(0, 0, 120, 60, colors::PanelBackground);
+    drawing.FillRect(12, 10, 60, 44, colors::Red);  // moved and grown
+    drawing.SelectFont(SpectrumFont);
+    drawing.TextOut(20, 15, "434.0MHz");
+    drawing.SelectPen(Pen{colors::Blue, 1});  // the lines' colour
+    drawing.MoveTo(5, 22);
+    drawing.LineTo(110, 22);
+    drawing.MoveTo(30, 5);
+    drawing.LineTo(30, 55);
+    drawing.FillRect(50, 30, 100, 50, colors::Blue);
+    drawing.MoveTo(40, 35);
+    drawing.LineTo(90, 45);
+    drawing.SelectPen(Pen{colors::Black, 2});
+    drawing.Rectangle(70, 5, 110, 25);
+    drawing.SelectPen(Pen{colors::Red, 5});
+    drawing.MoveTo(0, 55);
+    drawing.LineTo(50, 30);
+    drawing.SetTextColor(colors::Blue);
+    drawing.TextOut(60, 40, "GSM");
+    drawing.FillRect(65, 42, 75, 48, colors::Red);
+    drawing.FillRect(100, 30, 104, 35, colors::Black);
+    drawing.FillRect(100, 35, 104, 37, colors::Black);
+    drawing.FillRect(100, 38, 104, 42, colors::Black);
+    drawing.FillRect(100, 40, 104, 45, colors::Black);
+    drawing.FillRect(80, 50, 85, 53, colors::Black);
+    drawing.FillRect(86, 50, 90, 53, colors::Black);
+    drawing.FillRect(90, 50, 95, 53, colors::Black);
+}
+
+long long AreaOf(const QRegion& region) {
+    long long area = 0;
+    for (const QRect& r : region) area += static_cast<long long>(r.width()) * r.height();
+    return area;
+}
+
 using Recorder = std::function<void(CanvasRecording&)>;
 
 }  // namespace
@@ -294,7 +345,8 @@ class QtCanvasPixelsTest : public QObject {
         QTest::newRow("bars at gain 4, past the top") << spectrum({128, 0, false, true});
         QTest::newRow("lines in every direction") << Recorder(RecordLines);
         QTest::newRow("colours laid over each other") << Recorder(RecordLayers);
-        QTest::newRow("a block of pixels between fills") << Recorder(RecordPixels);
+        QTest::newRow("a block of pixels between fills")
+            << Recorder([](CanvasRecording& d) { RecordPixels(d, 8); });
     }
     void aDrawingPaintsAsItsPixelsOneByOne() {
         QFETCH(Recorder, record);
@@ -308,6 +360,61 @@ class QtCanvasPixelsTest : public QObject {
                 qPrintable((how == Painting::IntoImage ? "into the image: " : "by QPainter: ") + difference));
         }
         QVERIFY(Colours(want) >= 4);  // the fixture drew what it meant to, not a blank area
+    }
+
+    // The screen shows the last pass; the next one is painted, where it changed, into an image
+    // that another panel has left its pixels in, and that part is copied to the screen: the
+    // screen then shows what the next pass painted whole shows.
+    void aPassPaintedWhereItChangedShowsTheWholePass_data() {
+        QTest::addColumn<Recorder>("last");
+        QTest::addColumn<Recorder>("next");
+        QTest::addColumn<double>("mostChanged");  // of the area
+        const auto spectrum = [](SpectrumCase c, int cycle) {
+            return Recorder([c, cycle](CanvasRecording& d) { RecordSpectrum(d, c, cycle); });
+        };
+        QTest::newRow("span 128, templates: the next cycle")
+            << spectrum({128, 0, true, false}, 0) << spectrum({128, 0, true, false}, 1) << 0.5;
+        QTest::newRow("span 16, templates: the next cycle")
+            << spectrum({16, 4096, true, false}, 0) << spectrum({16, 4096, true, false}, 1) << 0.5;
+        QTest::newRow("span 1, templates: the next cycle")
+            << spectrum({1, 4096, true, false}, 0) << spectrum({1, 4096, true, false}, 1) << 0.5;
+        QTest::newRow("templates shown")
+            << spectrum({128, 0, false, false}, 0) << spectrum({128, 0, true, false}, 0) << 1.0;
+        QTest::newRow("colours laid over each other, moved")
+            << Recorder(RecordLayers) << Recorder(RecordChangedLayers) << 1.0;
+        QTest::newRow("a block of pixels moved")
+            << Recorder([](CanvasRecording& d) { RecordPixels(d, 8); })
+            << Recorder([](CanvasRecording& d) { RecordPixels(d, 20); }) << 1.0;
+    }
+    void aPassPaintedWhereItChangedShowsTheWholePass() {
+        QFETCH(Recorder, last);
+        QFETCH(Recorder, next);
+        QFETCH(double, mostChanged);
+        CanvasRecording before, after;
+        last(before);
+        next(after);
+        const QImage want = Painted(after, Painting::Reference);
+        const QRegion changed = ChangedRegion(before, after);
+        QVERIFY(!changed.isEmpty());
+        QVERIFY(AreaOf(changed) <= mostChanged * after.Width() * after.Height());
+        for (const Painting how : {Painting::IntoImage, Painting::ByQPainter}) {
+            QImage screen = Painted(before, how);
+            QImage scratch(after.Width(), after.Height(), QImage::Format_RGB32);
+            scratch.fill(qRgb(1, 2, 3));
+            {
+                QPainter painter(&scratch);
+                if (how == Painting::ByQPainter) painter.setClipRect(scratch.rect());
+                PaintRecording(painter, after, changed);
+            }
+            {
+                QPainter painter(&screen);
+                for (const QRect& part : changed) painter.drawImage(part, scratch, part);
+            }
+            const QString difference = FirstDifference(screen, want);
+            QVERIFY2(
+                difference.isEmpty(),
+                qPrintable((how == Painting::IntoImage ? "into the image: " : "by QPainter: ") + difference));
+        }
     }
 
     // A pass that paints the whole panel first hides what was on the screen; where a drawing
