@@ -27,6 +27,7 @@ for tool in Xvfb xdpyinfo xdotool od; do
 done
 
 source "$root/scripts/xvfb-session.sh"
+source "$root/scripts/cpu-rounds.sh"
 
 # The demo scenario with 32 modules.
 scenario=$work/demo32.txt
@@ -69,16 +70,8 @@ for name in "${consoles[@]}"; do
   pids+=("${pid[$name]}")
 done
 
-# Every console starts in the standard display: View > Spectrum display. A window found but not
-# yet shown refuses the focus: tried again.
-for name in spectrum spectrum-templates; do
-  for try in $(seq 20); do
-    DISPLAY=${display[$name]} xdotool search --sync --name 'RM 417' windowfocus --sync key alt+v sleep 0.5 key p \
-      2>/dev/null && break
-    [ "$try" -lt 20 ] || { echo "console-cpu: the $name console's window took no focus" >&2; exit 1; }
-    sleep 0.5
-  done
-done
+# Every console starts in the standard display.
+show_spectrum_display spectrum spectrum-templates
 
 sleep "$settle"
 for name in "${consoles[@]}"; do
@@ -88,14 +81,7 @@ done
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 hz=$(getconf CLK_TCK)
 results=$work/rounds.txt
-for ((round = 1; round <= rounds; round++)); do
-  declare -A t0
-  for name in "${consoles[@]}"; do t0[$name]=$(ticks "${pid[$name]}"); done
-  sleep "$window"
-  line=$round
-  for name in "${consoles[@]}"; do line+=" $(($(ticks "${pid[$name]}") - ${t0[$name]}))"; done
-  echo "$line" >>"$results"
-done
+measure_rounds ticks "$rounds" "$window" "$results"
 peaks="peak memory (MB):"
 for name in "${consoles[@]}"; do
   peaks+=" $name $(awk '/^VmHWM/ { printf "%.1f", $2 / 1024 }' "/proc/${pid[$name]}/status")"

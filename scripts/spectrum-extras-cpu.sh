@@ -27,6 +27,7 @@ for tool in Xvfb xdpyinfo xdotool; do
 done
 
 source "$root/scripts/xvfb-session.sh"
+source "$root/scripts/cpu-rounds.sh"
 
 # The demo scenario with 32 modules, at a cycle of CYCLE_MS.
 scenario() {
@@ -60,10 +61,8 @@ for name in "${consoles[@]}"; do
   pids+=("${pid[$name]}")
 done
 
-# Every console starts in the standard display: View > Spectrum display.
-for name in "${consoles[@]}"; do
-  DISPLAY=${display[$name]} xdotool search --sync --name 'RM 417' windowfocus --sync key alt+v sleep 0.5 key p
-done
+# Every console starts in the standard display.
+show_spectrum_display "${consoles[@]}"
 
 sleep "$settle"
 for name in "${consoles[@]}"; do
@@ -74,14 +73,7 @@ done
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/task/$1/stat"; }
 hz=$(getconf CLK_TCK)
 results=$work/rounds.txt
-for ((round = 1; round <= rounds; round++)); do
-  declare -A t0
-  for name in "${consoles[@]}"; do t0[$name]=$(ticks "${pid[$name]}"); done
-  sleep "$window"
-  line=$round
-  for name in "${consoles[@]}"; do line+=" $(($(ticks "${pid[$name]}") - ${t0[$name]}))"; done
-  echo "$line" >>"$results"
-done
+measure_rounds ticks "$rounds" "$window" "$results"
 if [ -n "${CPU_SCREENSHOT:-}" ] && command -v import >/dev/null; then
   DISPLAY=${display[extras-10]} import -window root "$CPU_SCREENSHOT"
 fi

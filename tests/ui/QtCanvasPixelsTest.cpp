@@ -197,15 +197,20 @@ void RecordLines(CanvasRecording& drawing) {
 
 // Fills, outlines, lines and texts of several colours laid over one another: a later drawing
 // covers an earlier one of another colour, never the other way round.
-void RecordLayers(CanvasRecording& drawing) {
+// changed: the same drawing as a panel's next pass might make it, some calls changed in place
+// (a fill moved and grown, a text, the lines' colour and place).
+void RecordLayers(CanvasRecording& drawing, bool changed = false) {
     drawing.Start(120, 60);
     drawing.FillRect(0, 0, 120, 60, colors::PanelBackground);
-    drawing.FillRect(10, 10, 60, 40, colors::Red);
+    if (changed)
+        drawing.FillRect(12, 10, 60, 44, colors::Red);
+    else
+        drawing.FillRect(10, 10, 60, 40, colors::Red);
     drawing.SelectFont(SpectrumFont);
-    drawing.TextOut(20, 15, "433.9MHz");
-    drawing.SelectPen(Pen{colors::Red, 1});
-    drawing.MoveTo(5, 20);
-    drawing.LineTo(110, 20);
+    drawing.TextOut(20, 15, changed ? "434.0MHz" : "433.9MHz");
+    drawing.SelectPen(Pen{changed ? colors::Blue : colors::Red, 1});
+    drawing.MoveTo(5, changed ? 22 : 20);
+    drawing.LineTo(110, changed ? 22 : 20);
     drawing.MoveTo(30, 5);
     drawing.LineTo(30, 55);
     drawing.FillRect(50, 30, 100, 50, colors::Blue);
@@ -214,7 +219,7 @@ void RecordLayers(CanvasRecording& drawing) {
     drawing.SelectPen(Pen{colors::Black, 2});
     drawing.Rectangle(70, 5, 110, 25);
     drawing.SelectPen(Pen{colors::Red, 5});
-    drawing.MoveTo(0, 59);
+    drawing.MoveTo(0, changed ? 55 : 59);
     drawing.LineTo(50, 30);
     drawing.SetTextColor(colors::Blue);
     drawing.TextOut(60, 40, "GSM");
@@ -286,38 +291,6 @@ int Colours(const QImage& image) {
     return static_cast<int>(seen.size());
 }
 
-// A drawing whose calls may have changed in place: a panel's pass after the one before.
-void RecordChangedLayers(CanvasRecording& drawing) {
-    drawing.Start(120, 60);
-    drawing.FillRect(0, 0, 120, 60, colors::PanelBackground);
-    drawing.FillRect(12, 10, 60, 44, colors::Red);  // moved and grown
-    drawing.SelectFont(SpectrumFont);
-    drawing.TextOut(20, 15, "434.0MHz");
-    drawing.SelectPen(Pen{colors::Blue, 1});  // the lines' colour
-    drawing.MoveTo(5, 22);
-    drawing.LineTo(110, 22);
-    drawing.MoveTo(30, 5);
-    drawing.LineTo(30, 55);
-    drawing.FillRect(50, 30, 100, 50, colors::Blue);
-    drawing.MoveTo(40, 35);
-    drawing.LineTo(90, 45);
-    drawing.SelectPen(Pen{colors::Black, 2});
-    drawing.Rectangle(70, 5, 110, 25);
-    drawing.SelectPen(Pen{colors::Red, 5});
-    drawing.MoveTo(0, 55);
-    drawing.LineTo(50, 30);
-    drawing.SetTextColor(colors::Blue);
-    drawing.TextOut(60, 40, "GSM");
-    drawing.FillRect(65, 42, 75, 48, colors::Red);
-    drawing.FillRect(100, 30, 104, 35, colors::Black);
-    drawing.FillRect(100, 35, 104, 37, colors::Black);
-    drawing.FillRect(100, 38, 104, 42, colors::Black);
-    drawing.FillRect(100, 40, 104, 45, colors::Black);
-    drawing.FillRect(80, 50, 85, 53, colors::Black);
-    drawing.FillRect(86, 50, 90, 53, colors::Black);
-    drawing.FillRect(90, 50, 95, 53, colors::Black);
-}
-
 long long AreaOf(const QRegion& region) {
     long long area = 0;
     for (const QRect& r : region) area += static_cast<long long>(r.width()) * r.height();
@@ -344,7 +317,8 @@ class QtCanvasPixelsTest : public QObject {
         QTest::newRow("span 32 from the band's start: left margin") << spectrum({32, 0, true, false});
         QTest::newRow("bars at gain 4, past the top") << spectrum({128, 0, false, true});
         QTest::newRow("lines in every direction") << Recorder(RecordLines);
-        QTest::newRow("colours laid over each other") << Recorder(RecordLayers);
+        QTest::newRow("colours laid over each other")
+            << Recorder([](CanvasRecording& d) { RecordLayers(d); });
         QTest::newRow("a block of pixels between fills")
             << Recorder([](CanvasRecording& d) { RecordPixels(d, 8); });
     }
@@ -381,7 +355,8 @@ class QtCanvasPixelsTest : public QObject {
         QTest::newRow("templates shown")
             << spectrum({128, 0, false, false}, 0) << spectrum({128, 0, true, false}, 0) << 1.0;
         QTest::newRow("colours laid over each other, moved")
-            << Recorder(RecordLayers) << Recorder(RecordChangedLayers) << 1.0;
+            << Recorder([](CanvasRecording& d) { RecordLayers(d); })
+            << Recorder([](CanvasRecording& d) { RecordLayers(d, true); }) << 1.0;
         QTest::newRow("a block of pixels moved")
             << Recorder([](CanvasRecording& d) { RecordPixels(d, 8); })
             << Recorder([](CanvasRecording& d) { RecordPixels(d, 20); }) << 1.0;
