@@ -1,6 +1,7 @@
 // One poll cycle's 32 panel passes, recorded once and painted as the panels paint them: onto an
 // image of the panel's client size, through the recording's painting, and copied to the screen's
-// image. A case of the next cycle paints and copies only where each pass changed since the last.
+// image. A case of the next cycle paints, over the last cycle's pixels, only where each pass
+// changed since the last, and copies that part.
 #pragma once
 
 #include <unistd.h>
@@ -57,19 +58,27 @@ class PanelPainting {
         for (int m = 0; m < MaxModules; ++m) {
             drawings_[m].Start(PaintWidth, PaintHeight);
             passes.Pass(m, drawings_[m]);
+            images_[m] = QImage(PaintWidth, PaintHeight, QImage::Format_RGB32);
+            QPainter painter(&images_[m]);
+            PaintRecording(painter, last_[m]);
         }
     }
 
     void PaintAll() {
         for (int m = 0; m < MaxModules; ++m) {
-            const QRegion changed =
-                nextCycle_ ? ChangedRegion(last_[m], drawings_[m]) : QRegion(0, 0, PaintWidth, PaintHeight);
+            QRegion shown(0, 0, PaintWidth, PaintHeight);
             {
-                QPainter painter(&image_);
-                PaintRecording(painter, drawings_[m], changed);
+                QPainter painter(&images_[m]);
+                if (nextCycle_) {
+                    FindChanges(last_[m], drawings_[m], changed_);
+                    PaintRecording(painter, drawings_[m], changed_);
+                    shown = ScreenRegion(changed_);
+                } else {
+                    PaintRecording(painter, drawings_[m]);
+                }
             }
             QPainter painter(&screen_);
-            for (const QRect& part : changed) painter.drawImage(part, image_, part);
+            for (const QRect& part : shown) painter.drawImage(part, images_[m], part);
         }
     }
 
@@ -77,7 +86,9 @@ class PanelPainting {
     bool nextCycle_;
     CanvasRecording last_[MaxModules];
     CanvasRecording drawings_[MaxModules];
-    QImage image_{PaintWidth, PaintHeight, QImage::Format_RGB32};
+    ChangedArea changed_;
+    // Each panel's pixels: the next cycle is painted where it changed over the last one's.
+    QImage images_[MaxModules];
     QImage screen_{PaintWidth, PaintHeight, QImage::Format_RGB32};
 };
 

@@ -39,6 +39,13 @@ struct Font {
     bool operator==(const Font&) const = default;
 };
 
+// A step of a path: a line from the current point to (x, y), or a move there.
+struct PathStep {
+    int x = 0, y = 0;
+    bool move = false;
+    bool operator==(const PathStep&) const = default;
+};
+
 class Canvas {
   public:
     virtual ~Canvas() = default;
@@ -48,6 +55,15 @@ class Canvas {
     virtual void Rectangle(int left, int top, int right, int bottom) = 0;
     virtual void MoveTo(int x, int y) = 0;
     virtual void LineTo(int x, int y) = 0;
+    // The steps in order, each a MoveTo or a LineTo: a trace of hundreds of points in one call.
+    virtual void Path(const PathStep* steps, int count) {
+        for (int i = 0; i < count; ++i) {
+            if (steps[i].move)
+                MoveTo(steps[i].x, steps[i].y);
+            else
+                LineTo(steps[i].x, steps[i].y);
+        }
+    }
     virtual void TextOut(int x, int y, std::string_view utf8) = 0;
     virtual Color SetTextColor(Color color) = 0;  // returns the previous colour
     virtual Pen SelectPen(Pen pen) = 0;           // returns the previous pen

@@ -61,6 +61,36 @@ void AddDifference(ChangedArea& changed, const Box& a, const Box& b) {
     AddOutside(changed, b, a);
 }
 
+// Adds where a step painted, before and now, when the two may differ, and moves both points on.
+void CompareStep(DrawState& was, DrawState& now, PathStep o, PathStep n, ChangedArea& changed) {
+    if (o.move != n.move) {
+        if (!o.move) changed.Add(LineBox(was, o.x, o.y));
+        if (!n.move) changed.Add(LineBox(now, n.x, n.y));
+    } else if (o.move) {
+        // a move paints nothing
+    } else if (o.x == n.x && o.y == n.y && was.x == now.x && was.y == now.y && was.pen == now.pen) {
+        // the same line
+    } else if (IsSpan(was, o.x, o.y) && IsSpan(now, n.x, n.y) && was.pen.color == now.pen.color) {
+        AddDifference(changed, LineBox(was, o.x, o.y), LineBox(now, n.x, n.y));
+    } else {
+        changed.Add(LineBox(was, o.x, o.y));
+        changed.Add(LineBox(now, n.x, n.y));
+    }
+    was.x = o.x;
+    was.y = o.y;
+    now.x = n.x;
+    now.y = n.y;
+}
+
+// Adds every line of a path, from the current point on, and moves the point to its end.
+void AddPath(DrawState& s, const PathStep* steps, int count, ChangedArea& changed) {
+    for (int k = 0; k < count; ++k) {
+        if (!steps[k].move) changed.Add(LineBox(s, steps[k].x, steps[k].y));
+        s.x = steps[k].x;
+        s.y = steps[k].y;
+    }
+}
+
 }  // namespace
 
 void CanvasRecording::Start(int width, int height) {
@@ -70,6 +100,7 @@ void CanvasRecording::Start(int width, int height) {
     texts_.clear();
     pixels_.clear();
     fonts_.clear();
+    steps_.clear();
     textColor_ = colors::Black;
     pen_ = Pen{};
     font_ = Font{};
@@ -89,6 +120,9 @@ void CanvasRecording::Replay(Canvas& target) const {
                 break;
             case Call::Line:
                 target.LineTo(call.a, call.b);
+                break;
+            case Call::Path:
+                target.Path(steps_.data() + call.a, call.b);
                 break;
             case Call::Text:
                 target.TextOut(call.a, call.b, TextOf(call));
@@ -144,25 +178,28 @@ void CanvasRecording::AddChangesSince(const CanvasRecording& before, const TextC
                 }
                 break;
             case Call::Move:
-                was.x = o.a;
-                was.y = o.b;
-                now.x = n.a;
-                now.y = n.b;
-                break;
             case Call::Line:
-                if (o.a == n.a && o.b == n.b && was.x == now.x && was.y == now.y && was.pen == now.pen) {
-                    // the same line
-                } else if (IsSpan(was, o.a, o.b) && IsSpan(now, n.a, n.b) && was.pen.color == now.pen.color) {
-                    AddDifference(changed, LineBox(was, o.a, o.b), LineBox(now, n.a, n.b));
-                } else {
-                    changed.Add(LineBox(was, o.a, o.b));
-                    changed.Add(LineBox(now, n.a, n.b));
-                }
-                was.x = o.a;
-                was.y = o.b;
-                now.x = n.a;
-                now.y = n.b;
+                CompareStep(was, now, {o.a, o.b, n.kind == Call::Move}, {n.a, n.b, n.kind == Call::Move},
+                            changed);
                 break;
+            case Call::Path: {
+                const PathStep* last = before.steps_.data() + o.a;
+                const PathStep* steps = steps_.data() + n.a;
+                if (o.b == n.b && was.x == now.x && was.y == now.y && was.pen == now.pen &&
+                    std::equal(steps, steps + n.b, last)) {
+                    was.x = now.x = steps[n.b - 1].x;
+                    was.y = now.y = steps[n.b - 1].y;
+                    break;
+                }
+                if (o.b == n.b) {
+                    for (int k = 0; k < n.b; ++k) CompareStep(was, now, last[k], steps[k], changed);
+                    break;
+                }
+                // Paths of other lengths: everything each painted.
+                AddPath(was, last, o.b, changed);
+                AddPath(now, steps, n.b, changed);
+                break;
+            }
             case Call::Text: {
                 const std::string_view oldText = before.TextOf(o), newText = TextOf(n);
                 if (!(oldText == newText && o.a == n.a && o.b == n.b && was.font == now.font &&
@@ -222,6 +259,12 @@ void CanvasRecording::MoveTo(int x, int y) {
 
 void CanvasRecording::LineTo(int x, int y) {
     calls_.push_back({Call::Line, x, y});
+}
+
+void CanvasRecording::Path(const PathStep* steps, int count) {
+    if (count <= 0) return;
+    calls_.push_back({Call::Path, static_cast<int>(steps_.size()), count});
+    steps_.insert(steps_.end(), steps, steps + count);
 }
 
 void CanvasRecording::TextOut(int x, int y, std::string_view utf8) {

@@ -22,7 +22,8 @@ class CanvasRecording final : public Canvas {
     // The same calls on the same size: the same pixels.
     bool SameAs(const CanvasRecording& other) const {
         return width_ == other.width_ && height_ == other.height_ && calls_ == other.calls_ &&
-               texts_ == other.texts_ && pixels_ == other.pixels_ && fonts_ == other.fonts_;
+               texts_ == other.texts_ && pixels_ == other.pixels_ && fonts_ == other.fonts_ &&
+               steps_ == other.steps_;
     }
 
     // The box a text's pixels lie in, glyphs and all, as the target canvas draws it at (x, y).
@@ -40,6 +41,7 @@ class CanvasRecording final : public Canvas {
     void Rectangle(int left, int top, int right, int bottom) override;
     void MoveTo(int x, int y) override;
     void LineTo(int x, int y) override;
+    void Path(const PathStep* steps, int count) override;
     void TextOut(int x, int y, std::string_view utf8) override;
     Color SetTextColor(Color color) override;
     Pen SelectPen(Pen pen) override;
@@ -50,9 +52,10 @@ class CanvasRecording final : public Canvas {
     struct Call {
         // Kept small (24 bytes): a pass records some 3000 calls, and a new pass is compared
         // with the last one.
-        enum Kind { Fill, Outline, Move, Line, Text, TextColor, SelectPen, SelectFont, Pixels } kind;
+        enum Kind { Fill, Outline, Move, Line, Path, Text, TextColor, SelectPen, SelectFont, Pixels } kind;
         // Coordinates; Text: the text's place in texts_; SelectPen: the width (the colour in
-        // color); SelectFont: the font's place in fonts_; Pixels: c, the block's place in pixels_.
+        // color); SelectFont: the font's place in fonts_; Pixels: c, the block's place in pixels_;
+        // Path: a, b, its first step in steps_ and their count.
         int a = 0, b = 0, c = 0, d = 0;
         Color color{};
         bool operator==(const Call&) const = default;
@@ -69,6 +72,7 @@ class CanvasRecording final : public Canvas {
     std::string texts_;
     std::vector<std::uint32_t> pixels_;  // each block: its width, its height, its pixels
     std::vector<Font> fonts_;
+    std::vector<PathStep> steps_;
     Color textColor_ = colors::Black;
     Pen pen_{};
     Font font_{};

@@ -9,26 +9,95 @@ void ChangedArea::Start(int width, int height) {
     width_ = std::max(width, 0);
     height_ = std::max(height, 0);
     empty_ = true;
-    bands_.assign(static_cast<std::size_t>((height_ + BandRows - 1) / BandRows), Band{INT_MAX, INT_MIN});
+    const int bands = (height_ + BandRows - 1) / BandRows;
+    wordsPerBand_ = (width_ + WordBits - 1) / WordBits;
+    words_.assign(static_cast<std::size_t>(bands) * static_cast<std::size_t>(wordsPerBand_), 0);
+    wordsPerColumn_ = (bands + WordBits - 1) / WordBits;
+    columnBands_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(wordsPerColumn_), 0);
+    bounds_.assign(static_cast<std::size_t>(bands), Extent{INT_MAX, INT_MIN});
+}
+
+void ChangedArea::Add(Box box) {
+    const int left = std::max(box.left, 0), right = std::min(box.right, width_);
+    const int top = std::max(box.top, 0), bottom = std::min(box.bottom, height_);
+    if (right <= left || bottom <= top) return;
+    empty_ = false;
+    const int first = left / WordBits, last = (right - 1) / WordBits;
+    const Word firstMask = ~Word{0} << (left % WordBits);
+    const Word lastMask = ~Word{0} >> (WordBits - 1 - (right - 1) % WordBits);
+    const int firstBand = top / BandRows, lastBand = (bottom - 1) / BandRows;
+    for (int x = left; x < right; ++x) {
+        Word* column = columnBands_.data() + static_cast<std::ptrdiff_t>(x) * wordsPerColumn_;
+        for (int band = firstBand; band <= lastBand; ++band)
+            column[band / WordBits] |= Word{1} << (band % WordBits);
+    }
+    for (int band = firstBand; band <= lastBand; ++band) {
+        Extent& e = bounds_[static_cast<std::size_t>(band)];
+        e.left = std::min(e.left, left);
+        e.right = std::max(e.right, right);
+        Word* w = words_.data() + static_cast<std::ptrdiff_t>(band) * wordsPerBand_;
+        if (first == last) {
+            w[first] |= firstMask & lastMask;
+            continue;
+        }
+        w[first] |= firstMask;
+        for (int i = first + 1; i < last; ++i) w[i] = ~Word{0};
+        w[last] |= lastMask;
+    }
 }
 
 bool ChangedArea::Whole() const {
-    return !empty_ && std::all_of(bands_.begin(), bands_.end(),
-                                  [&](const Band& b) { return b.left == 0 && b.right == width_; });
+    if (empty_) return false;
+    for (int band = 0; band < Bands(); ++band)
+        if (NextOutside(band, 0, width_) < width_) return false;
+    return true;
 }
 
-std::vector<ChangedArea::Box> ChangedArea::Boxes() const {
+bool ChangedArea::Covers(Box box) const {
+    const int left = std::max(box.left, 0), right = std::min(box.right, width_);
+    const int top = std::max(box.top, 0), bottom = std::min(box.bottom, height_);
+    if (right <= left || bottom <= top) return true;
+    if (left != box.left || right != box.right || top != box.top || bottom != box.bottom) return false;
+    for (int band = BandOf(top); band <= BandOf(bottom - 1); ++band)
+        if (NextOutside(band, left, right) < right) return false;
+    return true;
+}
+
+std::vector<ChangedArea::Box> ChangedArea::Boxes(Box within) const {
     std::vector<Box> boxes;
-    for (std::size_t i = 0; i < bands_.size(); ++i) {
-        const Band& b = bands_[i];
-        if (b.right <= b.left) continue;
-        const int left = b.left, right = b.right;
-        const int top = static_cast<int>(i) * BandRows, bottom = std::min(top + BandRows, height_);
-        if (!boxes.empty() && boxes.back().bottom == top && boxes.back().left == left &&
-            boxes.back().right == right) {
+    std::vector<std::size_t> open, next;  // the boxes that reach the band, left to right
+    const int from = std::max(within.top, 0), to = std::min(within.bottom, height_);
+    if (to <= from) return boxes;
+    for (int band = BandOf(from); band <= BandOf(to - 1); ++band) {
+        const int top = std::max(band * BandRows, from), bottom = std::min((band + 1) * BandRows, to);
+        std::size_t above = 0;
+        next.clear();
+        ForEachRun(band, std::max(within.left, 0), std::min(within.right, width_), [&](int l, int r) {
+            while (above < open.size() && boxes[open[above]].right <= l) ++above;
+            if (above < open.size() && boxes[open[above]].left == l && boxes[open[above]].right == r) {
+                boxes[open[above]].bottom = bottom;
+                next.push_back(open[above]);
+            } else {
+                next.push_back(boxes.size());
+                boxes.push_back({l, top, r, bottom});
+            }
+        });
+        std::swap(open, next);
+    }
+    return boxes;
+}
+
+std::vector<ChangedArea::Box> ChangedArea::Bounds() const {
+    std::vector<Box> boxes;
+    for (int band = 0; band < Bands(); ++band) {
+        const Extent& e = bounds_[static_cast<std::size_t>(band)];
+        if (e.right <= e.left) continue;
+        const int top = band * BandRows, bottom = std::min(top + BandRows, height_);
+        if (!boxes.empty() && boxes.back().bottom == top && boxes.back().left == e.left &&
+            boxes.back().right == e.right) {
             boxes.back().bottom = bottom;
         } else {
-            boxes.push_back({left, top, right, bottom});
+            boxes.push_back({e.left, top, e.right, bottom});
         }
     }
     return boxes;

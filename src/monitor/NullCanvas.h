@@ -16,6 +16,7 @@ class NullCanvas : public Canvas {
     void Rectangle(int, int, int, int) override {}
     void MoveTo(int, int) override {}
     void LineTo(int, int) override {}
+    void Path(const PathStep*, int) override {}
     void TextOut(int, int, std::string_view) override {}
     Color SetTextColor(Color c) override { return std::exchange(text_, c); }
     Pen SelectPen(Pen p) override { return std::exchange(pen_, p); }

@@ -1,6 +1,7 @@
 #include "monitor/SpectrumDisplay.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include "link/Units.h"
@@ -18,22 +19,26 @@ int LevelPixels(std::int32_t level) {
     return level * 8 / 6;
 }
 
+// A path of every point's two lines or, at one pixel a point, one, and the move to the first.
+using PlotPath = std::array<PathStep, 2 * Points + 1>;
+
 void DrawTemplate(Canvas& canvas, const std::uint8_t* bytes, int span, int gain, int margin, Pen pen) {
     const Pen previous = canvas.SelectPen(pen);
     const TemplateSampling sampling = SamplingForSpan(span);
     const int q = sampling.pixelsPerByte;
     int j = sampling.firstByte;
-    bool first = true;
+    PlotPath path;
+    int steps = 0;
     for (int x = 0; x < Points; x += q) {
         const int y = std::max(SpectrumBaseline - LevelPixels(bytes[j] * gain), SpectrumTopLimit);
         if (x > margin) {
-            if (first) canvas.MoveTo(x + q, y);
-            first = false;
-            canvas.LineTo(x, y);
-            if (q > 1) canvas.LineTo(x + q, y);
+            if (steps == 0) path[steps++] = {x + q, y, true};
+            path[steps++] = {x, y};
+            if (q > 1) path[steps++] = {x + q, y};
         }
         if (j < Points - 1) ++j;
     }
+    canvas.Path(path.data(), steps);
     canvas.SelectPen(previous);
 }
 
@@ -45,6 +50,8 @@ struct Peak {
 // Averaging, capture, subtraction and the bars; returns the peak of the averaged spectrum.
 Peak DrawBars(Canvas& canvas, ModuleState& st, int span, int margin, std::int32_t mode) {
     Peak peak;
+    PlotPath bars;
+    int steps = 0;
     for (int x = 0; x < Points; ++x) {
         const std::int32_t fresh = st.spectrum[x] * 256;
         std::int32_t& a = st.averagedSpectrum[x];
@@ -53,10 +60,11 @@ Peak DrawBars(Canvas& canvas, ModuleState& st, int span, int margin, std::int32_
         std::int32_t v = a >> 8;
         if (mode == SubtractOn) v = std::max((a - st.referenceSpectrum[x]) >> 8, 0);
         if (x <= margin) continue;
-        canvas.MoveTo(x, SpectrumBaseline);
-        canvas.LineTo(x, SpectrumBaseline - LevelPixels(v));
+        bars[steps++] = {x, SpectrumBaseline, true};
+        bars[steps++] = {x, SpectrumBaseline - LevelPixels(v)};
         if (a > peak.level) peak = {a, x};
     }
+    canvas.Path(bars.data(), steps);
     return peak;
 }
 

@@ -11,6 +11,8 @@ constexpr int RectsPerCall = 128;
 // QPainter fills a rectangle row by row, a call a row: right for wide rows, costly for the narrow
 // columns of bars and steps, which go straight into the image where they can.
 constexpr int NarrowestForPainter = 16;
+// Spans this narrow are cut to the clip column by column, wider ones band by band.
+constexpr int NarrowColumns = 2;
 
 // The painter's image, when a pixel written into it is what the painter would paint: 32 bits a
 // pixel, not shared (a write would part it from the painter's), no clip, transform or blending.
@@ -56,43 +58,24 @@ bool FillBatch::Joined(Span* list, int count, const Span& span, bool alongRows) 
     return false;
 }
 
-void FillBatch::ClipTo(const QRegion& region) {
-    clipped_ = true;
-    clip_.clear();
-    bandOfRow_.clear();
-    const QRect bounds = region.boundingRect();
-    const int top = std::max(bounds.y(), 0), bottom = bounds.y() + bounds.height();
-    if (bottom <= top) return;
-    // Each row from its leftmost pixel of the region to its rightmost; rows alike make a band.
-    std::vector<ClipBand> rows(static_cast<std::size_t>(bottom - top), ClipBand{0, 0, INT_MAX, INT_MIN});
-    for (const QRect& r : region) {
-        for (int y = std::max(r.y(), top); y < r.y() + r.height(); ++y) {
-            ClipBand& row = rows[static_cast<std::size_t>(y - top)];
-            row.left = std::min(row.left, r.x());
-            row.right = std::max(row.right, r.x() + r.width());
-        }
-    }
-    for (int y = top; y < bottom; ++y) {
-        const ClipBand& row = rows[static_cast<std::size_t>(y - top)];
-        if (!clip_.empty() && clip_.back().left == row.left && clip_.back().right == row.right)
-            clip_.back().bottom = y + 1;
-        else
-            clip_.push_back({y, y + 1, row.left, row.right});
-        bandOfRow_.push_back(static_cast<int>(clip_.size()) - 1);
-    }
-}
-
-const FillBatch::ClipBand* FillBatch::FirstBandBelow(int top) const {
-    if (clip_.empty() || top >= clip_.back().bottom) return EndOfBands();
-    return clip_.data() +
-           (top <= clip_.front().top ? 0 : bandOfRow_[static_cast<std::size_t>(top - clip_.front().top)]);
+void FillBatch::ClipTo(const ChangedArea& area) {
+    clip_ = &area;
 }
 
 bool FillBatch::Touches(int left, int top, int right, int bottom) const {
     if (right <= left || bottom <= top) return false;
-    if (!clipped_) return true;
-    for (auto band = FirstBandBelow(top); band != EndOfBands() && band->top < bottom; ++band)
-        if (band->left < right && band->right > left) return true;
+    if (!clip_) return true;
+    top = std::max(top, 0);
+    bottom = std::min(bottom, clip_->Height());
+    if (right - left <= NarrowColumns) {
+        bool touches = false;
+        for (int x = left; x < right && !touches; ++x)
+            clip_->ForEachRunDown(x, top, bottom, [&](int, int) { touches = true; });
+        return touches;
+    }
+    for (int band = clip_->BandOf(top), last = clip_->BandOf(bottom - 1); top < bottom && band <= last;
+         ++band)
+        if (clip_->AnyIn(band, left, right)) return true;
     return false;
 }
 
@@ -100,25 +83,34 @@ void FillBatch::Add(int left, int top, int right, int bottom, Color color) {
     if (right <= left || bottom <= top) return;
     if (!(color == color_)) Paint();
     color_ = color;
-    if (!clipped_) {
+    if (!clip_) {
         AddWithin(left, top, right, bottom);
         return;
     }
-    // Band by band; bands that cut the span alike make one piece.
+    top = std::max(top, 0);
+    bottom = std::min(bottom, clip_->Height());
+    if (bottom <= top) return;
+    if (right - left <= NarrowColumns) {  // a bar or a step: column by column
+        for (int x = left; x < right; ++x)
+            clip_->ForEachRunDown(x, top, bottom, [&](int t, int b) { AddWithin(x, t, x + 1, b); });
+        return;
+    }
+    // Band by band, run by run; a run that continues the one above makes one piece with it.
     int pieceTop = 0, pieceBottom = 0, pieceLeft = 0, pieceRight = 0;
-    for (auto band = FirstBandBelow(top); band != EndOfBands() && band->top < bottom; ++band) {
-        const int l = std::max(left, band->left), r = std::min(right, band->right);
-        const int t = std::max(top, band->top), b = std::min(bottom, band->bottom);
-        if (r <= l) continue;
-        if (l == pieceLeft && r == pieceRight && t == pieceBottom) {
+    for (int band = clip_->BandOf(top), last = clip_->BandOf(bottom - 1); band <= last; ++band) {
+        const int t = std::max(top, band * ChangedArea::BandRows);
+        const int b = std::min(bottom, (band + 1) * ChangedArea::BandRows);
+        clip_->ForEachRun(band, left, right, [&](int l, int r) {
+            if (l == pieceLeft && r == pieceRight && t == pieceBottom) {
+                pieceBottom = b;
+                return;
+            }
+            AddWithin(pieceLeft, pieceTop, pieceRight, pieceBottom);
+            pieceTop = t;
             pieceBottom = b;
-            continue;
-        }
-        AddWithin(pieceLeft, pieceTop, pieceRight, pieceBottom);
-        pieceTop = t;
-        pieceBottom = b;
-        pieceLeft = l;
-        pieceRight = r;
+            pieceLeft = l;
+            pieceRight = r;
+        });
     }
     AddWithin(pieceLeft, pieceTop, pieceRight, pieceBottom);
 }

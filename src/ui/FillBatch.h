@@ -10,10 +10,10 @@
 
 #include <QImage>
 #include <QPainter>
-#include <QRegion>
 #include <vector>
 
 #include "monitor/Canvas.h"
+#include "monitor/ChangedArea.h"
 
 namespace kestal {
 
@@ -23,9 +23,9 @@ class FillBatch {
     FillBatch(const FillBatch&) = delete;
     FillBatch& operator=(const FillBatch&) = delete;
 
-    // From now on every pixel within region is painted, and of the rest only what lies in a row
-    // between the region's leftmost and rightmost pixel in that row: a span is cut to that.
-    void ClipTo(const QRegion& region);
+    // From now on only the pixels within area are painted: a span is cut to it. The area is
+    // kept by the caller while the batch lives.
+    void ClipTo(const ChangedArea& area);
     // Whether any of the span lies where the batch paints (anywhere, when it is not clipped).
     bool Touches(int left, int top, int right, int bottom) const;
     // Right and bottom exclusive; an empty span adds nothing. Another colour paints the batch first.
@@ -45,26 +45,16 @@ class FillBatch {
 
     // Joins the span to the last of list when the two make one rectangle: along a column, or
     // also along a row.
-    // Rows [top, bottom) of which the columns [left, right) are painted (none, when right <= left).
-    struct ClipBand {
-        int top, bottom, left, right;
-    };
-
     static bool Joined(Span* list, int count, const Span& span, bool alongRows);
     // A span within the clip, of the batch's colour.
     void AddWithin(int left, int top, int right, int bottom);
     void Write(int left, int top, int right, int bottom);
-    // The first band of the clip that reaches below top.
-    const ClipBand* FirstBandBelow(int top) const;
-    const ClipBand* EndOfBands() const { return clip_.data() + clip_.size(); }
     void PaintSpans();
     void PaintColumnsAsBands();
     void PaintRects(const QRect* rects, int count);
 
     QPainter& painter_;
-    bool clipped_ = false;
-    std::vector<ClipBand> clip_;  // top to bottom, one after the other
-    std::vector<int> bandOfRow_;  // from the first band's top
+    const ChangedArea* clip_ = nullptr;
     // The painter's image, when spans may be written into it straight: its first pixel, its
     // size, and the pixels from one row to the next.
     QRgb* pixels_ = nullptr;

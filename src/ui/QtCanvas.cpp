@@ -106,9 +106,26 @@ QtCanvas::QtCanvas(QPainter& painter, int width, int height)
     painter_.setFont(qfont_);
 }
 
-QtCanvas::QtCanvas(QPainter& painter, int width, int height, const QRegion& clip)
+QtCanvas::QtCanvas(QPainter& painter, int width, int height, const ChangedArea& clip)
     : QtCanvas(painter, width, height) {
+    clip_ = &clip;
     fills_.ClipTo(clip);
+}
+
+template <typename Draw>
+void QtCanvas::PaintWithin(const ChangedArea::Box& box, Draw draw) {
+    fills_.Paint();  // what came before lies under it
+    if (!clip_ || clip_->Covers(box)) {
+        draw();
+        return;
+    }
+    QRegion within;
+    for (const ChangedArea::Box& b : clip_->Boxes(box))
+        within += QRect(b.left, b.top, b.right - b.left, b.bottom - b.top);
+    painter_.save();
+    painter_.setClipRegion(within, Qt::IntersectClip);
+    draw();
+    painter_.restore();
 }
 
 QtCanvas::~QtCanvas() {
@@ -137,10 +154,9 @@ void QtCanvas::MoveTo(int x, int y) {
 
 void QtCanvas::LineTo(int x, int y) {
     const int reach = pen_.width <= 1 ? 0 : pen_.width;
-    if (!fills_.Touches(std::min(penX_, x) - reach, std::min(penY_, y) - reach,
-                        std::max(penX_, x) + 1 + reach, std::max(penY_, y) + 1 + reach)) {
-        // Nothing of it lies where the canvas paints.
-    } else if (pen_.width <= 1 && (x == penX_ || y == penY_)) {
+    // The batch cuts spans to where the canvas paints; other lines are skipped whole when they
+    // lie outside it.
+    if (pen_.width <= 1 && (x == penX_ || y == penY_)) {
         // Along a row or a column, from the current point to the one before the end: one span.
         const int lastX = x - (x > penX_) + (x < penX_), lastY = y - (y > penY_) + (y < penY_);
         if (x != penX_ || y != penY_)
@@ -154,6 +170,9 @@ void QtCanvas::LineTo(int x, int y) {
         const int firstEnd = penY_ + sy * (first - 1), secondStart = penY_ + sy * first, last = y - sy;
         fills_.Add(penX_, std::min(penY_, firstEnd), penX_ + 1, std::max(penY_, firstEnd) + 1, pen_.color);
         fills_.Add(x, std::min(secondStart, last), x + 1, std::max(secondStart, last) + 1, pen_.color);
+    } else if (!fills_.Touches(std::min(penX_, x) - reach, std::min(penY_, y) - reach,
+                               std::max(penX_, x) + 1 + reach, std::max(penY_, y) + 1 + reach)) {
+        // Nothing of it lies where the canvas paints.
     } else if (pen_.width <= 1) {
         // Bresenham from the current point, the end point left out, in runs along the line's
         // longer direction.
@@ -182,12 +201,25 @@ void QtCanvas::LineTo(int x, int y) {
             }
         }
     } else {
-        fills_.Paint();
-        painter_.setPen(QPen(ToQColor(pen_.color), pen_.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter_.drawLine(penX_, penY_, x, y);
+        PaintWithin({std::min(penX_, x) - reach, std::min(penY_, y) - reach, std::max(penX_, x) + 1 + reach,
+                     std::max(penY_, y) + 1 + reach},
+                    [&] {
+                        painter_.setPen(QPen(ToQColor(pen_.color), pen_.width, Qt::SolidLine, Qt::RoundCap,
+                                             Qt::RoundJoin));
+                        painter_.drawLine(penX_, penY_, x, y);
+                    });
     }
     penX_ = x;
     penY_ = y;
+}
+
+void QtCanvas::Path(const PathStep* steps, int count) {
+    for (int i = 0; i < count; ++i) {
+        if (steps[i].move)
+            MoveTo(steps[i].x, steps[i].y);
+        else
+            LineTo(steps[i].x, steps[i].y);
+    }
 }
 
 void QtCanvas::TextOut(int x, int y, std::string_view utf8) {
@@ -196,9 +228,10 @@ void QtCanvas::TextOut(int x, int y, std::string_view utf8) {
     const ChangedArea::Box reach = CellWithGlyphs(x, y, text);
     if (!fills_.Touches(reach.left, reach.top, reach.right, reach.bottom)) return;
     fills_.Add(x, y, x + text.advance, y + text.height, colors::White);
-    fills_.Paint();
-    painter_.setPen(ToQColor(textColor_));
-    painter_.drawStaticText(QPoint(x, y), text.glyphs);
+    PaintWithin(reach, [&] {
+        painter_.setPen(ToQColor(textColor_));
+        painter_.drawStaticText(QPoint(x, y), text.glyphs);
+    });
 }
 
 Color QtCanvas::SetTextColor(Color color) {
@@ -223,29 +256,31 @@ Font QtCanvas::SelectFont(Font font) {
 
 void QtCanvas::DrawPixels(int x, int y, int width, int height, const std::uint32_t* pixels) {
     if (width <= 0 || height <= 0 || !fills_.Touches(x, y, x + width, y + height)) return;
-    fills_.Paint();  // what came before lies under the block
-    const QImage block(reinterpret_cast<const uchar*>(pixels), width, height, width * 4,
-                       QImage::Format_RGB32);
-    painter_.drawImage(QPoint(x, y), block);
+    PaintWithin({x, y, x + width, y + height}, [&] {
+        const QImage block(reinterpret_cast<const uchar*>(pixels), width, height, width * 4,
+                           QImage::Format_RGB32);
+        painter_.drawImage(QPoint(x, y), block);
+    });
 }
 
 ChangedArea::Box TextCell(int x, int y, std::string_view utf8, const Font& font) {
     return CellWithGlyphs(x, y, Shaped(font, nullptr, utf8));
 }
 
-QRegion ChangedRegion(const CanvasRecording& before, const CanvasRecording& after) {
-    ChangedArea changed;
+void FindChanges(const CanvasRecording& before, const CanvasRecording& after, ChangedArea& changed) {
     changed.Start(after.Width(), after.Height());
     after.AddChangesSince(before, TextCell, changed);
-    if (changed.Whole()) return QRegion(0, 0, after.Width(), after.Height());
-    // Bands widened to whole blocks of columns join more often: fewer and taller bands cut the
-    // spans painted into fewer pieces, for a few more pixels painted.
+}
+
+QRegion ScreenRegion(const ChangedArea& changed) {
+    if (changed.Whole()) return QRegion(0, 0, changed.Width(), changed.Height());
     constexpr int BlockColumns = 32;
     QRegion region;
     QRect band;
-    for (const ChangedArea::Box& b : changed.Boxes()) {
+    for (const ChangedArea::Box& b : changed.Bounds()) {
         const int left = b.left / BlockColumns * BlockColumns;
-        const int right = std::min((b.right + BlockColumns - 1) / BlockColumns * BlockColumns, after.Width());
+        const int right =
+            std::min((b.right + BlockColumns - 1) / BlockColumns * BlockColumns, changed.Width());
         if (band.isValid() && band.bottom() + 1 == b.top && band.left() == left &&
             band.right() + 1 == right) {
             band.setBottom(b.bottom - 1);
@@ -273,7 +308,7 @@ void PaintRecording(QPainter& painter, const CanvasRecording& drawing) {
     Paint(canvas, drawing);
 }
 
-void PaintRecording(QPainter& painter, const CanvasRecording& drawing, const QRegion& clip) {
+void PaintRecording(QPainter& painter, const CanvasRecording& drawing, const ChangedArea& clip) {
     QtCanvas canvas(painter, drawing.Width(), drawing.Height(), clip);
     Paint(canvas, drawing);
 }

@@ -21,9 +21,9 @@ QFont QtFontFor(const Font& font);
 class QtCanvas final : public Canvas {
   public:
     QtCanvas(QPainter& painter, int width, int height);
-    // Painting only what lies within clip: the rest of the painter's device is left as it was or
-    // painted over, whichever is cheaper.
-    QtCanvas(QPainter& painter, int width, int height, const QRegion& clip);
+    // Painting only what lies within clip, which the caller keeps while the canvas lives: the
+    // rest of the painter's device is left as it was.
+    QtCanvas(QPainter& painter, int width, int height, const ChangedArea& clip);
     ~QtCanvas() override;
     QtCanvas(const QtCanvas&) = delete;
     QtCanvas& operator=(const QtCanvas&) = delete;
@@ -34,6 +34,7 @@ class QtCanvas final : public Canvas {
     void Rectangle(int left, int top, int right, int bottom) override;
     void MoveTo(int x, int y) override;
     void LineTo(int x, int y) override;
+    void Path(const PathStep* steps, int count) override;
     void TextOut(int x, int y, std::string_view utf8) override;
     Color SetTextColor(Color color) override;
     Pen SelectPen(Pen pen) override;
@@ -41,7 +42,13 @@ class QtCanvas final : public Canvas {
     void DrawPixels(int x, int y, int width, int height, const std::uint32_t* pixels) override;
 
   private:
+    // Paints through QPainter what only it draws (glyphs, wide lines, blocks), within box: cut
+    // to the clip where the clip does not hold all of box.
+    template <typename Draw>
+    void PaintWithin(const ChangedArea::Box& box, Draw draw);
+
     QPainter& painter_;
+    const ChangedArea* clip_ = nullptr;
     FillBatch fills_{painter_};
     int width_;
     int height_;
@@ -57,12 +64,15 @@ class QtCanvas final : public Canvas {
 // reach beyond it.
 ChangedArea::Box TextCell(int x, int y, std::string_view utf8, const Font& font);
 
-// Where after, painted by a QtCanvas, may differ from before.
-QRegion ChangedRegion(const CanvasRecording& before, const CanvasRecording& after);
+// Where after, painted by a QtCanvas, may differ from before: changed starts again over after's area.
+void FindChanges(const CanvasRecording& before, const CanvasRecording& after, ChangedArea& changed);
+// The part of the screen that shows changed: its bands' bounds widened to blocks of columns, so
+// that neighbouring bands join into few rectangles.
+QRegion ScreenRegion(const ChangedArea& changed);
 
 // A recorded drawing on painter over the recording's area, white where the drawing leaves it.
 void PaintRecording(QPainter& painter, const CanvasRecording& drawing);
-// The same within clip only; without it painter's device is left as it was or painted over.
-void PaintRecording(QPainter& painter, const CanvasRecording& drawing, const QRegion& clip);
+// The same within clip only; the rest of painter's device is left as it was.
+void PaintRecording(QPainter& painter, const CanvasRecording& drawing, const ChangedArea& clip);
 
 }  // namespace kestal

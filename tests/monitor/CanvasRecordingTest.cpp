@@ -158,20 +158,36 @@ TEST(CanvasRecording, CoversTheWholeAreaOnlyWhenItBeginsByFillingIt) {
 TEST(ChangedArea, KeepsTheColumnsEachBandOfRowsChangedIn) {
     using Box = ChangedArea::Box;
     ChangedArea area;
-    area.Start(100, 30);  // bands of 8 rows: 0-7, 8-15, 16-23, 24-29
+    area.Start(130, 30);  // bands of 8 rows: 0-7, 8-15, 16-23, 24-29; columns in two words and a bit
     EXPECT_TRUE(area.Empty());
     area.Add({10, 3, 20, 5});
     area.Add({5, 9, 15, 20});
     area.Add({12, 12, 13, 13});  // within what band 1 holds already
+    area.Add({60, 2, 70, 4});    // a second run in band 0, across the first word's end
     area.Add({-5, 28, 200, 40});
     area.Add({50, 50, 60, 60});  // outside
     area.Add({40, 10, 40, 20});  // empty
     EXPECT_FALSE(area.Empty());
     EXPECT_FALSE(area.Whole());
-    EXPECT_EQ(area.Boxes(), (std::vector<Box>{{10, 0, 20, 8}, {5, 8, 15, 24}, {0, 24, 100, 30}}));
+    EXPECT_EQ(area.Boxes(),
+              (std::vector<Box>{{10, 0, 20, 8}, {60, 0, 70, 8}, {5, 8, 15, 24}, {0, 24, 130, 30}}));
+    EXPECT_EQ(area.Bounds(), (std::vector<Box>{{10, 0, 70, 8}, {5, 8, 15, 24}, {0, 24, 130, 30}}));
+    EXPECT_EQ(area.Boxes({0, 4, 65, 12}), (std::vector<Box>{{10, 4, 20, 8}, {60, 4, 65, 8}, {5, 8, 15, 12}}));
+
+    std::vector<Box> runs;
+    area.ForEachRun(0, 15, 128, [&](int l, int r) { runs.push_back({l, 0, r, 8}); });
+    EXPECT_EQ(runs, (std::vector<Box>{{15, 0, 20, 8}, {60, 0, 70, 8}}));
+    EXPECT_TRUE(area.AnyIn(0, 69, 100));
+    EXPECT_FALSE(area.AnyIn(0, 20, 60));
+    EXPECT_TRUE(area.AnyIn(3, -5, 1));  // from left of the area
+    EXPECT_TRUE(area.Covers({6, 10, 14, 22}));
+    EXPECT_FALSE(area.Covers({6, 10, 16, 22}));
+    EXPECT_FALSE(area.Covers({125, 25, 131, 30}));  // past the area's edge
+    EXPECT_TRUE(area.Covers({125, 25, 125, 30}));   // empty
+
     area.AddWhole();
     EXPECT_TRUE(area.Whole());
-    EXPECT_EQ(area.Boxes(), (std::vector<Box>{{0, 0, 100, 30}}));
+    EXPECT_EQ(area.Boxes(), (std::vector<Box>{{0, 0, 130, 30}}));
 }
 
 // What a second drawing changes is found call by call; the boxes are in bands of 8 rows.
@@ -221,7 +237,7 @@ TEST(CanvasRecording, ChangesSinceAnotherDrawingAreThePartsOfTheCallsThatDiffer)
          {{5, 8, 6, 24}}},
         {"a fill moved in its colour: only what one covers and not the other",
          [](Canvas& c, bool after) { c.FillRect(after ? 12 : 10, 0, after ? 32 : 30, 10, colors::Blue); },
-         {{10, 0, 32, 16}}},
+         {{10, 0, 12, 16}, {30, 0, 32, 16}}},
         {"a fill in another colour: all of it",
          [](Canvas& c, bool after) { c.FillRect(10, 17, 30, 20, after ? colors::Red : colors::Blue); },
          {{10, 16, 30, 24}}},

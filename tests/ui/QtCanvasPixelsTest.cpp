@@ -336,9 +336,9 @@ class QtCanvasPixelsTest : public QObject {
         QVERIFY(Colours(want) >= 4);  // the fixture drew what it meant to, not a blank area
     }
 
-    // The screen shows the last pass; the next one is painted, where it changed, into an image
-    // that another panel has left its pixels in, and that part is copied to the screen: the
-    // screen then shows what the next pass painted whole shows.
+    // The panel's pixels show the last pass; the next one is painted into them only where it
+    // changed, and the part of the screen that shows that is copied from them: both then show
+    // what the next pass painted whole shows.
     void aPassPaintedWhereItChangedShowsTheWholePass_data() {
         QTest::addColumn<Recorder>("last");
         QTest::addColumn<Recorder>("next");
@@ -369,26 +369,31 @@ class QtCanvasPixelsTest : public QObject {
         last(before);
         next(after);
         const QImage want = Painted(after, Painting::Reference);
-        const QRegion changed = ChangedRegion(before, after);
-        QVERIFY(!changed.isEmpty());
-        QVERIFY(AreaOf(changed) <= mostChanged * after.Width() * after.Height());
+        ChangedArea changed;
+        FindChanges(before, after, changed);
+        const QRegion screenPart = ScreenRegion(changed);
+        QVERIFY(!changed.Empty());
+        QVERIFY(AreaOf(screenPart) <= mostChanged * after.Width() * after.Height());
         for (const Painting how : {Painting::IntoImage, Painting::ByQPainter}) {
-            QImage screen = Painted(before, how);
-            QImage scratch(after.Width(), after.Height(), QImage::Format_RGB32);
-            scratch.fill(qRgb(1, 2, 3));
+            const auto named = [how](const QString& difference) {
+                return (how == Painting::IntoImage ? "into the image: " : "by QPainter: ") + difference;
+            };
+            QImage pixels = Painted(before, how);
             {
-                QPainter painter(&scratch);
-                if (how == Painting::ByQPainter) painter.setClipRect(scratch.rect());
+                QPainter painter(&pixels);
+                if (how == Painting::ByQPainter) painter.setClipRect(pixels.rect());
                 PaintRecording(painter, after, changed);
             }
+            QString difference = FirstDifference(pixels, want);
+            QVERIFY2(difference.isEmpty(), qPrintable(named(difference)));
+            // The screen's part holds every pixel the pass changed.
+            QImage shown = Painted(before, how);
             {
-                QPainter painter(&screen);
-                for (const QRect& part : changed) painter.drawImage(part, scratch, part);
+                QPainter painter(&shown);
+                for (const QRect& part : screenPart) painter.drawImage(part, pixels, part);
             }
-            const QString difference = FirstDifference(screen, want);
-            QVERIFY2(
-                difference.isEmpty(),
-                qPrintable((how == Painting::IntoImage ? "into the image: " : "by QPainter: ") + difference));
+            difference = FirstDifference(shown, want);
+            QVERIFY2(difference.isEmpty(), qPrintable(named("on the screen: " + difference)));
         }
     }
 
