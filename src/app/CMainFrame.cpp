@@ -187,7 +187,37 @@ void CMainFrame::ReadAdditionsFile() {
     const AdditionsRead read = ReadAdditions(additionsPath_, additions_, &problems);
     additionsSaveBlocked_ = read == AdditionsRead::Unreadable || read == AdditionsRead::Partial ||
                             !ResolveWriteTarget(additionsPath_).refusal.empty();
+    if (read == AdditionsRead::Unreadable && !problems.empty()) problems.back() += "; the defaults are used";
     for (const std::string& problem : problems) ReportFileProblem(host_, problem);
+}
+
+void CMainFrame::LoadAdditionsBeside(const std::string& settingsPath) {
+    const std::string companion = AdditionsCompanionPath(settingsPath);
+    ConsoleAdditions loaded;
+    std::vector<std::string> problems;
+    switch (ReadAdditions(companion, loaded, &problems)) {
+        case AdditionsRead::Missing:
+            return;  // saved before the additions went with the settings: they stay as they are
+        case AdditionsRead::Unreadable:
+            if (!problems.empty()) problems.back() += "; the display additions stay as they were";
+            break;
+        case AdditionsRead::Loaded:
+        case AdditionsRead::Partial:
+            additions_ = std::move(loaded);
+            ApplyNotifications();
+            SaveAdditions();
+            break;
+    }
+    if (problems.empty()) return;
+    // The operator asked for the file: the lines come in one box, the first few of a badly
+    // damaged one.
+    constexpr std::size_t ShownLines = 10;
+    std::string text;
+    for (std::size_t i = 0; i < std::min(problems.size(), ShownLines); ++i)
+        text += (i ? "\n" : "") + problems[i];
+    if (problems.size() > ShownLines)
+        text += "\n... and " + std::to_string(problems.size() - ShownLines) + " more";
+    host_.MessageBox(text, "Warning", MessageButtons::Ok, MessageIcon::Warning);
 }
 
 void CMainFrame::ApplyNotifications() {
@@ -209,7 +239,11 @@ void CMainFrame::OnClose() {
     WriteSettings(configPath_, SaveReason::Exit);  // whatever becomes of it, the log is flushed
     SaveAdditions();
     if (!log_->FlushEventLog()) ReportFileProblem(host_, logPath_ + ": the last events could not be written");
-    pictures_.reset();   // what the passes handed over is written first
+    if (pictures_) {
+        pictures_->Drain();  // what the passes handed over is written first
+        ReportPictureWrites();
+    }
+    pictures_.reset();
     publisher_.reset();  // what it has not published, the next start does
     DestroyPanels();
     host_.RemoveTrayIcon();
@@ -265,10 +299,17 @@ void CMainFrame::OnTimer1() {
     else
         log_->SecurePendingIfDue();
     ReportLogWrites();
+    ReportPictureWrites();
 }
 
 void CMainFrame::ReportLogWrites() {
     if (const auto notice = logWrites_.Check(log_->WriteHealth(), logPath_, SteadyMs()))
+        ReportFileProblem(host_, notice->text, notice->resolved);
+}
+
+void CMainFrame::ReportPictureWrites() {
+    if (!pictures_) return;
+    if (const auto notice = pictureWrites_.Check(pictures_->Health(), pictures_->Path(), SteadyMs()))
         ReportFileProblem(host_, notice->text, notice->resolved);
 }
 
@@ -720,6 +761,7 @@ void CMainFrame::LoadSettings() {
                          MessageButtons::Ok, MessageIcon::None);
         return;
     }
+    LoadAdditionsBeside(*path);  // before the panels are made again: a waterfall needs room
     DestroyPanels();
     CreatePanels();
 }
@@ -744,9 +786,16 @@ void CMainFrame::SaveSettings() {
     const auto chosen = host_.ChooseSettingsFile(true, DataFolder());
     if (!chosen) return;
     const std::string path = SettingsFileName(*chosen);
+    const std::string companion = AdditionsCompanionPath(path);
     std::error_code error;
-    if (std::filesystem::exists(path, error) && !Ask(host_, "Overwrite this file?")) return;
-    WriteSettings(path, SaveReason::Command);
+    // One question for the pair: the additions belong to the settings beside them.
+    const bool exists = std::filesystem::exists(path, error) || std::filesystem::exists(companion, error);
+    if (exists && !Ask(host_, "Overwrite this file?")) return;
+    if (!WriteSettings(path, SaveReason::Command)) return;
+    std::string why;
+    if (!WriteAdditions(companion, additions_, &why))
+        host_.MessageBox("The display additions could not be saved: " + why, "Error!", MessageButtons::Ok,
+                         MessageIcon::Error);
 }
 
 }  // namespace kestal

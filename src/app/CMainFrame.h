@@ -23,6 +23,7 @@
 #include "link/LinkSupervision.h"
 #include "link/ReportDecoder.h"
 #include "log/LogWriteWatch.h"
+#include "log/PictureWriteWatch.h"
 #include "monitor/Canvas.h"
 #include "monitor/MainView.h"
 #include "monitor/SpectrumDisplay.h"
@@ -164,6 +165,8 @@ class CMainFrame {
     bool WriteSettings(const std::string& path, SaveReason reason);
     void StopWorker();
     void ReadAdditionsFile();
+    // "Load settings": the additions saved beside the settings file, when there are any.
+    void LoadAdditionsBeside(const std::string& settingsPath);
     void SaveAdditions();
     void ApplyNotifications();
     void OnSpectrumCommand(int module, int id);
@@ -174,6 +177,7 @@ class CMainFrame {
     void WarnOfUnusableFiles();
     void ReadStartSettings();
     void ReportLogWrites();
+    void ReportPictureWrites();
     void StartPublishing(const std::string& workingDir);
     void PublishHealth(const LinkHealthReport& report, LinkHealthObserved& observed);
 
@@ -184,6 +188,7 @@ class CMainFrame {
     std::unique_ptr<PanelSet> panels_;
     std::unique_ptr<EventLog> log_;
     std::unique_ptr<PictureWriter> pictures_;  // from the start-up to the close
+    PictureWriteWatch pictureWrites_;
     LogWriteWatch logWrites_;
     std::unique_ptr<LogWindow> logWindows_[2];
     std::unique_ptr<LinkSupervision> supervision_;

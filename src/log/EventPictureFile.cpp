@@ -9,6 +9,7 @@
 #include <cstring>
 #include <utility>
 
+#include "settings/FileReplace.h"
 #include "settings/RegularFile.h"
 #include "settings/WriteTarget.h"
 
@@ -242,30 +243,23 @@ bool PictureFile::Compact(const std::string& target, int fd, const std::vector<s
     for (std::int64_t kept = 0; first > 0 && kept + entries[first - 1].second <= room; --first)
         kept += entries[first - 1].second;
 
-    const std::string folder = FolderOf(target);
-    const std::string name = target.substr(target.find_last_of('/') + 1);
-    std::string temp = folder + "/." + name + ".kestal-save-XXXXXX";
-    Fd out(::mkostemp(temp.data(), O_CLOEXEC));
-    if (out.fd < 0) return fail(errno);
-    bool ok = WriteAt(out.fd, 0, Header().data(), HeaderBytes);
+    struct stat old {};
+    struct stat st {};  // the new file's
     std::int64_t at = HeaderBytes;
-    std::vector<std::uint8_t> buffer;
-    for (std::size_t i = first; ok && i < entries.size(); ++i) {
-        buffer.resize(static_cast<std::size_t>(entries[i].second));
-        ok = ReadAt(fd, entries[i].first, buffer.data(), buffer.size()) &&
-             WriteAt(out.fd, at, buffer.data(), buffer.size());
-        at += entries[i].second;
-    }
-    ok = ok && WriteAt(out.fd, at, entry.data(), entry.size()) && ::fsync(out.fd) == 0;
-    const int writeError = errno;
-    struct stat st {};
-    if (!ok || ::fstat(out.fd, &st) != 0 || ::rename(temp.c_str(), target.c_str()) != 0) {
-        const int e = ok ? errno : writeError;
-        ::unlink(temp.c_str());
-        return fail(e);
-    }
-    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.fd >= 0) ::fsync(dir.fd);  // the rename itself made durable
+    const auto write = [&](int out) {
+        bool ok = WriteAt(out, 0, Header().data(), HeaderBytes);
+        std::vector<std::uint8_t> buffer;
+        for (std::size_t i = first; ok && i < entries.size(); ++i) {
+            buffer.resize(static_cast<std::size_t>(entries[i].second));
+            ok = ReadAt(fd, entries[i].first, buffer.data(), buffer.size()) &&
+                 WriteAt(out, at, buffer.data(), buffer.size());
+            at += entries[i].second;
+        }
+        return ok && WriteAt(out, at, entry.data(), entry.size()) && ::fstat(out, &st) == 0;
+    };
+    const ReplaceResult result =
+        ReplaceThroughTemporary(target, ::fstat(fd, &old) == 0 ? &old : nullptr, write);
+    if (result.outcome != Replaced::Done) return fail(result.error ? result.error : EPERM);
     device_ = static_cast<std::uint64_t>(st.st_dev);
     inode_ = static_cast<std::uint64_t>(st.st_ino);
     soundEnd_ = at + static_cast<std::int64_t>(entry.size());

@@ -73,6 +73,7 @@ void PictureWriter::Run() {
             busy_ = writing_ = false;
             head_ = (head_ + 1) % RingCapacity;
             --count_;
+            health_.failing = !written;
             if (written) {
                 ++health_.written;
             } else {

@@ -18,6 +18,7 @@ struct PictureWriterHealth {
     std::uint64_t failed = 0;   // not written: the file refused them
     std::uint64_t dropped = 0;  // not written: the ring was full
     int error = 0;              // the errno of the last failure
+    bool failing = false;       // the last picture written failed
 };
 
 class PictureWriter {

@@ -174,6 +174,10 @@ void FormatKept(std::string& text, const ConsoleAdditions& a, int panel) {
 
 }  // namespace
 
+std::string AdditionsCompanionPath(const std::string& settingsPath) {
+    return settingsPath + ".additions";
+}
+
 void ParseAdditions(std::string_view text, ConsoleAdditions& out, std::vector<std::string>* problems,
                     std::string_view fileName) {
     out = ConsoleAdditions{};
@@ -221,8 +225,7 @@ AdditionsRead ReadAdditions(const std::string& path, ConsoleAdditions& out,
         case TextFileRead::Missing:
             return AdditionsRead::Missing;
         case TextFileRead::Unreadable:
-            if (problems)
-                problems->push_back(path + " cannot be read (" + reason + "); the defaults are used");
+            if (problems) problems->push_back(path + " cannot be read (" + reason + ")");
             return AdditionsRead::Unreadable;
         case TextFileRead::Loaded:
             break;

@@ -32,6 +32,10 @@
 namespace kestal {
 
 inline constexpr std::string_view AdditionsFileName = "additions.cfg";
+// "Save settings" writes the additions beside the operator's settings file, under a name that
+// the file dialogs' "*.cfg" filter does not show ("backup.cfg.additions"), and "Load settings"
+// reads them from there.
+std::string AdditionsCompanionPath(const std::string& settingsPath);
 constexpr int AdditionsVersion = 1;
 
 enum class AdditionKind { Switch, Number };
@@ -70,7 +74,8 @@ std::string FormatAdditions(const ConsoleAdditions& a);
 // not write over it.
 enum class AdditionsRead { Loaded, Missing, Unreadable, Partial };
 // The file at path into *out (the defaults when it is missing or unreadable); a problem of the
-// file as a whole (unreadable, too long) is a line in *problems as well.
+// file as a whole (unreadable, too long) is a line in *problems as well. Of an unreadable file
+// that line names only the file and the reason: what follows is the caller's to say.
 AdditionsRead ReadAdditions(const std::string& path, ConsoleAdditions& out,
                             std::vector<std::string>* problems);
 // Replaces the file as a save of current.cfg does (0600 when new); false with *error when not.

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "settings/FileReplace.h"
 #include "settings/RegularFile.h"
 #include "settings/SharedSettings.h"
 #include "settings/WriteTarget.h"
@@ -88,17 +89,8 @@ bool CopyRange(int from, off_t offset, off_t count, int to) {
     return true;
 }
 
-// The temporary of a save: hidden beside the file, with our mark, so that no operator's own
-// file is ever taken for one.
-constexpr std::string_view TempMark = ".kestal-save-";
-
 std::string FileNameOf(const std::string& path) {
     return path.substr(path.find_last_of('/') + 1);  // npos + 1 is 0
-}
-
-// The start of the temporaries' names for the file named fileName.
-std::string TempStem(const std::string& fileName) {
-    return "." + fileName + std::string(TempMark);
 }
 
 // name is a temporary of stem's file: stem followed by the six characters mkstemp makes.
@@ -112,37 +104,31 @@ bool OutOfSpace(int error) {
     return error == ENOSPC || error == EDQUOT;
 }
 
-enum class Replaced { Done, Failed, NotPossible };
+enum class NewFile { Done, Failed, NotPossible };
 
-// The new image (and the old file's tail) in a temporary beside target, renamed over it.
-Replaced ReplaceWithNewFile(const std::string& target, const SettingsBlock& image, int oldFd,
-                            const struct stat* oldStat, off_t tailBytes, std::string& why) {
-    std::string temp = FolderOf(target) + "/" + TempStem(FileNameOf(target)) + "XXXXXX";
-    Fd file(::mkostemp(temp.data(), O_CLOEXEC));
-    if (file.fd < 0) return Replaced::NotPossible;  // a folder we may not create in, or no inode left
-    const bool owned = !oldStat || (oldStat->st_uid == ::geteuid() && oldStat->st_gid == ::getegid()) ||
-                       ::fchown(file.fd, oldStat->st_uid, oldStat->st_gid) == 0;
-    if (!owned) {  // an owner we cannot give to a new file
-        ::unlink(temp.c_str());
-        return Replaced::NotPossible;
+// The new image (and the old file's tail) in a new file renamed over target. NotPossible: the
+// block is to go in place instead.
+NewFile ReplaceWithNewFile(const std::string& target, const SettingsBlock& image, int oldFd,
+                           const struct stat* oldStat, off_t tailBytes, std::string& why) {
+    const ReplaceResult result = ReplaceThroughTemporary(target, oldStat, [&](int fd) {
+        return WriteAll(fd, &image, sizeof image) && CopyRange(oldFd, sizeof image, tailBytes, fd);
+    });
+    switch (result.outcome) {
+        case Replaced::Done:
+            return NewFile::Done;
+        case Replaced::NoTemporary:   // a folder we may not create in, or no inode left
+        case Replaced::OwnerNotKept:  // an owner we cannot give to a new file
+            return NewFile::NotPossible;
+        case Replaced::NotWritten:
+            // A full disk has no room for a second copy, but an old file's own blocks take the image.
+            if (OutOfSpace(result.error) && oldStat && oldStat->st_size >= static_cast<off_t>(sizeof image))
+                return NewFile::NotPossible;
+            break;
+        case Replaced::NotRenamed:
+            break;
     }
-    ::fchmod(file.fd, oldStat ? (oldStat->st_mode & 07777) : 0600);
-    const bool written = WriteAll(file.fd, &image, sizeof image) &&
-                         CopyRange(oldFd, sizeof image, tailBytes, file.fd) && ::fsync(file.fd) == 0;
-    const int writeError = errno;
-    if (written && ::rename(temp.c_str(), target.c_str()) == 0) {
-        // Make the rename itself durable.
-        Fd dir(::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (dir.fd >= 0) ::fsync(dir.fd);
-        return Replaced::Done;
-    }
-    const int error = written ? errno : writeError;
-    ::unlink(temp.c_str());
-    // A full disk has no room for a second copy, but an old file's own blocks take the image.
-    const bool oldHoldsImage = oldStat && oldStat->st_size >= static_cast<off_t>(sizeof image);
-    if (!written && OutOfSpace(error) && oldHoldsImage) return Replaced::NotPossible;
-    why = target + ": " + std::strerror(error);
-    return Replaced::Failed;
+    why = target + ": " + std::strerror(result.error);
+    return NewFile::Failed;
 }
 
 template <class T>
@@ -243,11 +229,11 @@ bool WriteSettingsFile(const std::string& path, SettingsBlock& s,
     // file can replace (ReplaceWithNewFile says when).
     if (tailBytes <= MaxCarriedTail) {
         switch (ReplaceWithNewFile(target, image, old.fd, hadOld ? &oldStat : nullptr, tailBytes, why)) {
-            case Replaced::Done:
+            case NewFile::Done:
                 return true;
-            case Replaced::Failed:
+            case NewFile::Failed:
                 return false;
-            case Replaced::NotPossible:
+            case NewFile::NotPossible:
                 break;
         }
     }
@@ -266,7 +252,7 @@ std::vector<std::string> RemoveStaleSettingsTemps(const std::string& path) {
     const WriteTarget resolved = ResolveWriteTarget(path);
     if (!resolved.refusal.empty()) return removed;  // no save of ours ever went there
     const std::string folder = FolderOf(resolved.path);
-    const std::string stem = TempStem(FileNameOf(resolved.path));
+    const std::string stem = ReplaceTempStem(FileNameOf(resolved.path));
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return removed;
     while (const dirent* entry = ::readdir(dir)) {

@@ -70,6 +70,38 @@ TextFileRead ReadTextFile(const std::string& path, std::size_t limit, std::strin
     }
 }
 
+std::string ReplaceTempStem(const std::string& fileName) {
+    return "." + fileName + ".kestal-save-";
+}
+
+ReplaceResult ReplaceThroughTemporary(const std::string& target, const struct stat* old,
+                                      const std::function<bool(int fd)>& write) {
+    const std::string folder = FolderOf(target);
+    std::string temp = folder + "/" + ReplaceTempStem(FileNameOf(target)) + "XXXXXX";
+    Fd file(::mkostemp(temp.data(), O_CLOEXEC));
+    if (file.fd < 0) return {Replaced::NoTemporary, errno};
+    const bool owned = !old || (old->st_uid == ::geteuid() && old->st_gid == ::getegid()) ||
+                       ::fchown(file.fd, old->st_uid, old->st_gid) == 0;
+    if (!owned) {
+        ::unlink(temp.c_str());
+        return {Replaced::OwnerNotKept, 0};
+    }
+    ::fchmod(file.fd, old ? (old->st_mode & 07777) : 0600);
+    ReplaceResult result;
+    if (!write(file.fd) || ::fsync(file.fd) != 0)
+        result = {Replaced::NotWritten, errno};
+    else if (::rename(temp.c_str(), target.c_str()) != 0)
+        result = {Replaced::NotRenamed, errno};
+    if (result.outcome != Replaced::Done) {
+        ::unlink(temp.c_str());
+        return result;
+    }
+    // Make the rename itself durable.
+    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.fd >= 0) ::fsync(dir.fd);
+    return result;
+}
+
 bool ReplaceFileContents(const std::string& path, std::string_view bytes, std::string* error) {
     std::string ignored;
     std::string& why = error ? *error : ignored;
@@ -86,25 +118,22 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes, std::s
     }
     struct stat old {};
     const bool hadOld = ::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
-
-    // Named as the settings' temporaries are, so that the start removes one a crash left.
-    std::string temp = FolderOf(target) + "/." + FileNameOf(target) + ".kestal-save-XXXXXX";
-    Fd file(::mkostemp(temp.data(), O_CLOEXEC));
-    if (file.fd < 0) {
-        why = FolderOf(target) + ": " + std::strerror(errno);
-        return false;
+    const ReplaceResult result =
+        ReplaceThroughTemporary(target, hadOld ? &old : nullptr, [&](int fd) { return WriteAll(fd, bytes); });
+    switch (result.outcome) {
+        case Replaced::Done:
+            return true;
+        case Replaced::NoTemporary:
+            why = FolderOf(target) + ": " + std::strerror(result.error);
+            break;
+        case Replaced::OwnerNotKept:
+            why = target + ": its owner cannot be kept";
+            break;
+        case Replaced::NotWritten:
+        case Replaced::NotRenamed:
+            why = target + ": " + std::strerror(result.error);
+            break;
     }
-    const bool owned = !hadOld || (old.st_uid == ::geteuid() && old.st_gid == ::getegid()) ||
-                       ::fchown(file.fd, old.st_uid, old.st_gid) == 0;
-    ::fchmod(file.fd, hadOld ? (old.st_mode & 07777) : 0600);
-    if (owned && WriteAll(file.fd, bytes) && ::fsync(file.fd) == 0 &&
-        ::rename(temp.c_str(), target.c_str()) == 0) {
-        Fd dir(::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (dir.fd >= 0) ::fsync(dir.fd);
-        return true;
-    }
-    why = target + ": " + (owned ? std::strerror(errno) : "its owner cannot be kept");
-    ::unlink(temp.c_str());
     return false;
 }
 

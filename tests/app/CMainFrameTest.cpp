@@ -402,6 +402,43 @@ TEST_F(Frame, ShutdownWritesTheEventsStillBufferedToTheLog) {
     EXPECT_EQ(record.duration, 0);  // still open: the next start marks it closed
 }
 
+// The pictures go to their own file: one that cannot be written is told once, naming the file and
+// the reason, and told again when a picture goes in; the events reach the log all the same.
+TEST_F(Frame, PicturesThatCannotBeWrittenAreToldOnceAndTheirReturnToo) {
+    const fs::path pictures = dir / "protocol.pictures";
+    fs::create_directory(pictures);  // root cannot write there either
+    ASSERT_EQ(frame->OnCreate(dir.string()), 0);
+    const auto openEvent = [&](int module) {  // a module gone silent: its event opens in this pass
+        Report(module, [](ReportValues& v) {
+            v.goodReports = 5;
+            v.missedReports = 20;
+        });
+        NullCanvas canvas;
+        frame->PaintPanel(module, canvas);
+        frame->Pictures()->Drain();
+        frame->OnTimer1();
+    };
+    openEvent(0);
+    frame->OnTimer1();
+    auto notices = host.FileProblemNotices();
+    ASSERT_EQ(notices.size(), 1u) << "told once, not at every tick";
+    EXPECT_EQ(notices[0].text,
+              pictures.string() + ": the pictures of new events are not being kept (Is a directory)");
+    EXPECT_FALSE(notices[0].resolved);
+
+    fs::remove(pictures);
+    openEvent(1);
+    notices = host.FileProblemNotices();
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(
+        notices[1].text,
+        pictures.string() + ": the pictures of new events are kept again; 1 picture not kept meanwhile");
+    EXPECT_TRUE(notices[1].resolved);
+    frame->OnClose();
+    EXPECT_EQ(host.FileProblemNotices().size(), 2u);
+    EXPECT_EQ(fs::file_size(dir / "protocol.dat"), 2 * sizeof(EventRecord)) << "both events are logged";
+}
+
 // A host on which a close is asked at a given moment of the start-up.
 struct ClosingHost : test::TestHost {
     bool closeAsked = false;

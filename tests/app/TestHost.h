@@ -101,10 +101,15 @@ class TestHost : public RecordingLinkPort<QuietHost> {
     void Observe(const Observation& observation) override {
         if (const auto* problem = std::get_if<FileProblemObserved>(&observation)) {
             std::lock_guard g(lock_);
-            fileProblems_.push_back(problem->text);
+            fileProblems_.push_back(*problem);
         }
     }
     std::vector<std::string> FileProblems() {
+        std::vector<std::string> texts;
+        for (const auto& problem : FileProblemNotices()) texts.push_back(problem.text);
+        return texts;
+    }
+    std::vector<FileProblemObserved> FileProblemNotices() {
         std::lock_guard g(lock_);
         return fileProblems_;
     }
@@ -136,7 +141,7 @@ class TestHost : public RecordingLinkPort<QuietHost> {
   private:
     std::mutex lock_;
     std::vector<MessageBoxCall> boxes_;
-    std::vector<std::string> fileProblems_;
+    std::vector<FileProblemObserved> fileProblems_;
 };
 
 }  // namespace kestal::test

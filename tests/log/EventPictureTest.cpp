@@ -99,6 +99,7 @@ TEST_F(PictureFileTest, TheBoundDropsTheOldestFirst) {
     PictureFile file(path, bound);
     for (int n = 1; n <= 40; ++n) {
         ASSERT_TRUE(file.Append(Spectrum(n, 1000 + n)));
+        if (n == 1) std::filesystem::permissions(path, std::filesystem::perms(0640));  // the operator's
         ASSERT_LE(SizeOf(path), bound) << "after picture " << n;
         const std::vector<std::int64_t> records = RecordsIn(ReadPictureFile(path));
         ASSERT_FALSE(records.empty());
@@ -108,6 +109,9 @@ TEST_F(PictureFileTest, TheBoundDropsTheOldestFirst) {
     const std::vector<std::int64_t> records = RecordsIn(ReadPictureFile(path));
     EXPECT_GE(records.size(), 3u);
     EXPECT_GT(records.front(), 30);
+    // The copies kept the mode it was given.
+    EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms(0640));
     // No copy is left behind beside it.
     int files = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Path())) ++files;
@@ -241,7 +245,7 @@ TEST_F(PictureFileTest, TheWriterWritesOnItsThreadAndAClearRemovesWhatCameBefore
     EXPECT_EQ(ReadPictureFile(path).pictures[0].key.startTime, 500);
 }
 
-TEST_F(PictureFileTest, AWriteThatFailsIsCountedAndNothingIsLeftBeside) {
+TEST_F(PictureFileTest, AWriteThatFailsIsCountedUntilOneSucceedsAndNothingIsLeftBeside) {
     std::filesystem::create_directory(path);  // not a file the pictures can go into
     PictureWriter writer(path);
     writer.Keep(Meters(1, 100));
@@ -250,7 +254,15 @@ TEST_F(PictureFileTest, AWriteThatFailsIsCountedAndNothingIsLeftBeside) {
     EXPECT_EQ(writer.Health().failed, 2u);
     EXPECT_EQ(writer.Health().written, 0u);
     EXPECT_EQ(writer.Health().error, EISDIR);
+    EXPECT_TRUE(writer.Health().failing);
     EXPECT_TRUE(std::filesystem::is_empty(path));
+
+    std::filesystem::remove(path);  // the operator mends it: the next picture goes in
+    writer.Keep(Meters(3, 102));
+    writer.Drain();
+    EXPECT_FALSE(writer.Health().failing);
+    EXPECT_EQ(writer.Health().failed, 2u);
+    EXPECT_EQ(RecordsIn(ReadPictureFile(path)), std::vector<std::int64_t>{3});
 }
 
 // ---- the report ----

@@ -1,5 +1,6 @@
-// What the operator is told of the log's writes, minute by minute.
+// What the operator is told of the writes to the log and to its pictures, minute by minute.
 #include "log/LogWriteWatch.h"
+#include "log/PictureWriteWatch.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,68 @@ TEST(LogWriteWatch, RecordsLostToAFullBufferAreToldAtOnceAndCountedToTheEnd) {
     const auto over = watch.Check({false, 0, 0, 20000, 30}, Path, 7000);
     ASSERT_TRUE(over);
     EXPECT_NE(over->text.find("20000 written late; 23 new records lost"), std::string::npos) << over->text;
+}
+
+const std::string PicturesPath = "/var/lib/kestal/protocol.pictures";
+
+PictureWriterHealth Pictures(std::uint64_t written, std::uint64_t failed, std::uint64_t dropped = 0) {
+    PictureWriterHealth h;
+    h.written = written;
+    h.failed = failed;
+    h.dropped = dropped;
+    h.failing = failed > 0;
+    h.error = failed > 0 ? EISDIR : 0;
+    return h;
+}
+
+TEST(PictureWriteWatch, AFailureIsToldAtOnceRepeatedOnlyForNewLossesAndItsEndCounted) {
+    PictureWriteWatch watch;
+    EXPECT_FALSE(watch.Check(Pictures(3, 0), PicturesPath, 0));
+
+    const auto first = watch.Check(Pictures(3, 1), PicturesPath, 1000);
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(first->resolved);
+    EXPECT_EQ(first->text, PicturesPath + ": the pictures of new events are not being kept (Is a directory)");
+    EXPECT_EQ(first->text.find("events cannot"), std::string::npos) << "the events are not the ones lost";
+
+    EXPECT_FALSE(watch.Check(Pictures(3, 2), PicturesPath, 1000 + Minute - 1)) << "within the minute";
+    const auto again = watch.Check(Pictures(3, 4), PicturesPath, 1000 + 2 * Minute);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->text, PicturesPath +
+                               ": the pictures of new events are still not being kept (Is a directory) after "
+                               "2 min; 4 pictures not kept");
+    EXPECT_FALSE(watch.Check(Pictures(3, 4), PicturesPath, 1000 + 5 * Minute)) << "nothing new lost";
+
+    PictureWriterHealth writing = Pictures(4, 4);
+    writing.failing = false;  // the next picture went in
+    const auto over = watch.Check(writing, PicturesPath, 1000 + 5 * Minute + 1);
+    ASSERT_TRUE(over);
+    EXPECT_TRUE(over->resolved);
+    EXPECT_EQ(over->text,
+              PicturesPath + ": the pictures of new events are kept again; 4 pictures not kept meanwhile");
+    EXPECT_FALSE(watch.Check(writing, PicturesPath, 1000 + 9 * Minute));
+}
+
+TEST(PictureWriteWatch, PicturesDroppedByAFullQueueAreToldAtOnceThenOnceAMinute) {
+    PictureWriteWatch watch;
+    const auto first = watch.Check(Pictures(40, 0, 1), PicturesPath, 0);
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(first->resolved);
+    EXPECT_EQ(first->text, PicturesPath + ": 1 picture of new events not kept, the writer's queue of " +
+                               std::to_string(PictureWriter::RingCapacity) + " being full");
+    EXPECT_FALSE(watch.Check(Pictures(40, 0, 5), PicturesPath, Minute - 1));
+    const auto later = watch.Check(Pictures(40, 0, 5), PicturesPath, Minute);
+    ASSERT_TRUE(later);
+    EXPECT_TRUE(later->text.starts_with(PicturesPath + ": 4 pictures of new events not kept")) << later->text;
+
+    // Drops not yet told when writing starts to fail are counted with the failure's.
+    EXPECT_FALSE(watch.Check(Pictures(40, 0, 7), PicturesPath, Minute + 1));
+    ASSERT_TRUE(watch.Check(Pictures(40, 1, 7), PicturesPath, Minute + 2));
+    PictureWriterHealth writing = Pictures(41, 1, 7);
+    writing.failing = false;
+    const auto over = watch.Check(writing, PicturesPath, Minute + 3);
+    ASSERT_TRUE(over);
+    EXPECT_NE(over->text.find("; 3 pictures not kept meanwhile"), std::string::npos) << over->text;
 }
 
 }  // namespace
