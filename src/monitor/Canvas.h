@@ -11,7 +11,9 @@ namespace kestal {
 
 struct Color {
     std::uint8_t r = 0, g = 0, b = 0;
-    bool operator==(const Color&) const = default;
+    // One comparison, not three: spans are batched by colour.
+    bool operator==(const Color& o) const { return Packed() == o.Packed(); }
+    constexpr std::uint32_t Packed() const { return std::uint32_t{r} << 16 | std::uint32_t{g} << 8 | b; }
 };
 
 namespace colors {

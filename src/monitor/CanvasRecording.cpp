@@ -57,6 +57,14 @@ void AddOutside(ChangedArea& changed, const Box& a, const Box& b) {
 
 // Two boxes painted in one colour differ only where one of them lies without the other.
 void AddDifference(ChangedArea& changed, const Box& a, const Box& b) {
+    if (a.left == b.left && a.right == b.right && !IsEmpty(a) && !IsEmpty(b) && a.top <= b.bottom &&
+        b.top <= a.bottom) {
+        // The same columns, as a bar that grew or shrank: the rows between the tops and between
+        // the bottoms.
+        changed.Add({a.left, std::min(a.top, b.top), a.right, std::max(a.top, b.top)});
+        changed.Add({a.left, std::min(a.bottom, b.bottom), a.right, std::max(a.bottom, b.bottom)});
+        return;
+    }
     AddOutside(changed, a, b);
     AddOutside(changed, b, a);
 }

@@ -55,6 +55,23 @@ class ChangedArea {
         if (bottom <= top) return;
         const Word* w = columnBands_.data() + static_cast<std::ptrdiff_t>(column) * wordsPerColumn_;
         const int first = top / BandRows, last = (bottom - 1) / BandRows;
+        if (wordsPerColumn_ == 1) {  // up to 64 bands: the runs of set bits of one word
+            Word bits = w[0] >> first;
+            if (last - first < WordBits - 1) bits &= (Word{1} << (last - first + 1)) - 1;
+            int band = first;
+            while (bits != 0) {
+                const int skip = std::countr_zero(bits);
+                band += skip;
+                bits >>= skip;
+                const int length = std::countr_one(bits);
+                const int end = band + length;
+                run(band == first ? top : band * BandRows, end > last ? bottom : end * BandRows);
+                if (length >= WordBits) return;
+                bits >>= length;
+                band = end;
+            }
+            return;
+        }
         int band = first;
         while (band <= last) {
             band = NextBand(w, band, last + 1, 0);

@@ -1,6 +1,7 @@
 #include "monitor/SpectrumExtras.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include "link/Units.h"
@@ -36,9 +37,12 @@ double LevelDb(const ShownTrace& t, int level) {
 template <class Level>
 void DrawLevels(Canvas& canvas, Pen pen, int margin, Level level) {
     const Pen previous = canvas.SelectPen(pen);
-    canvas.MoveTo(margin + 1, LevelY(level(margin + 1)));
-    for (int x = margin + 2; x < Points; ++x) canvas.LineTo(x, LevelY(level(x)));
-    canvas.LineTo(Points, LevelY(level(Points - 1)));  // lines leave out their end point
+    std::array<PathStep, Points + 1> path;
+    int steps = 0;
+    path[steps++] = {margin + 1, LevelY(level(margin + 1)), true};
+    for (int x = margin + 2; x < Points; ++x) path[steps++] = {x, LevelY(level(x))};
+    path[steps++] = {Points, LevelY(level(Points - 1))};  // lines leave out their end point
+    canvas.Path(path.data(), steps);
     canvas.SelectPen(previous);
 }
 

@@ -90,7 +90,7 @@ void FillBatch::Add(int left, int top, int right, int bottom, Color color) {
     top = std::max(top, 0);
     bottom = std::min(bottom, clip_->Height());
     if (bottom <= top) return;
-    if (right - left <= NarrowColumns) {  // a bar or a step: column by column
+    if (right - left <= NarrowColumns) {
         for (int x = left; x < right; ++x)
             clip_->ForEachRunDown(x, top, bottom, [&](int t, int b) { AddWithin(x, t, x + 1, b); });
         return;
@@ -113,6 +113,22 @@ void FillBatch::Add(int left, int top, int right, int bottom, Color color) {
         });
     }
     AddWithin(pieceLeft, pieceTop, pieceRight, pieceBottom);
+}
+
+void FillBatch::AddColumn(int x, int top, int bottom, Color color) {
+    if (bottom <= top) return;
+    if (!(color == color_)) Paint();
+    color_ = color;
+    const auto add = [&](int t, int b) {
+        if (pixels_)
+            WriteColumn(x, t, b);
+        else
+            AddWithin(x, t, x + 1, b);
+    };
+    if (clip_)
+        clip_->ForEachRunDown(x, top, bottom, add);
+    else
+        add(top, bottom);
 }
 
 void FillBatch::AddWithin(int left, int top, int right, int bottom) {
@@ -151,6 +167,15 @@ void FillBatch::Write(int left, int top, int right, int bottom) {
     }
     for (int y = top; y < bottom; ++y, row += stride)
         for (int x = left; x < right; ++x) row[x] = pixel;
+}
+
+void FillBatch::WriteColumn(int x, int top, int bottom) {
+    if (x < 0 || x >= pixelsWidth_) return;
+    top = std::max(top, 0);
+    bottom = std::min(bottom, pixelsHeight_);
+    const QRgb pixel = qRgb(color_.r, color_.g, color_.b);
+    QRgb* p = pixels_ + top * stride_ + x;
+    for (int y = top; y < bottom; ++y, p += stride_) *p = pixel;
 }
 
 void FillBatch::Paint() {

@@ -30,6 +30,8 @@ class FillBatch {
     bool Touches(int left, int top, int right, int bottom) const;
     // Right and bottom exclusive; an empty span adds nothing. Another colour paints the batch first.
     void Add(int left, int top, int right, int bottom, Color color);
+    // The same for a span one column wide, rows [top, bottom): a bar, a step of a template.
+    void AddColumn(int x, int top, int bottom, Color color);
     // Paints what was gathered and empties the batch.
     void Paint();
 
@@ -49,6 +51,7 @@ class FillBatch {
     // A span within the clip, of the batch's colour.
     void AddWithin(int left, int top, int right, int bottom);
     void Write(int left, int top, int right, int bottom);
+    void WriteColumn(int x, int top, int bottom);
     void PaintSpans();
     void PaintColumnsAsBands();
     void PaintRects(const QRect* rects, int count);

@@ -10,6 +10,7 @@
 #include <string>
 #include <tuple>
 #include <unordered_map>
+#include <vector>
 
 namespace kestal {
 
@@ -156,20 +157,24 @@ void QtCanvas::LineTo(int x, int y) {
     const int reach = pen_.width <= 1 ? 0 : pen_.width;
     // The batch cuts spans to where the canvas paints; other lines are skipped whole when they
     // lie outside it.
-    if (pen_.width <= 1 && (x == penX_ || y == penY_)) {
-        // Along a row or a column, from the current point to the one before the end: one span.
-        const int lastX = x - (x > penX_) + (x < penX_), lastY = y - (y > penY_) + (y < penY_);
-        if (x != penX_ || y != penY_)
-            fills_.Add(std::min(penX_, lastX), std::min(penY_, lastY), std::max(penX_, lastX) + 1,
-                       std::max(penY_, lastY) + 1, pen_.color);
+    if (pen_.width <= 1 && x == penX_) {
+        // Along a column, from the current point to the one before the end: a bar.
+        if (y > penY_)
+            fills_.AddColumn(x, penY_, y, pen_.color);
+        else if (y < penY_)
+            fills_.AddColumn(x, y + 1, penY_ + 1, pen_.color);
+    } else if (pen_.width <= 1 && y == penY_) {
+        // Along a row: one span.
+        const int lastX = x - (x > penX_) + (x < penX_);
+        fills_.Add(std::min(penX_, lastX), y, std::max(penX_, lastX) + 1, y + 1, pen_.color);
     } else if (pen_.width <= 1 && std::abs(x - penX_) == 1 && std::abs(y - penY_) >= 2) {
         // A step to the next column, as the templates' lines at one pixel a byte are: Bresenham's
         // steps put the first half of the rows, rounded up, in the first column, the rest in the
         // second.
         const int rows = std::abs(y - penY_), sy = y > penY_ ? 1 : -1, first = (rows + 1) / 2;
         const int firstEnd = penY_ + sy * (first - 1), secondStart = penY_ + sy * first, last = y - sy;
-        fills_.Add(penX_, std::min(penY_, firstEnd), penX_ + 1, std::max(penY_, firstEnd) + 1, pen_.color);
-        fills_.Add(x, std::min(secondStart, last), x + 1, std::max(secondStart, last) + 1, pen_.color);
+        fills_.AddColumn(penX_, std::min(penY_, firstEnd), std::max(penY_, firstEnd) + 1, pen_.color);
+        fills_.AddColumn(x, std::min(secondStart, last), std::max(secondStart, last) + 1, pen_.color);
     } else if (!fills_.Touches(std::min(penX_, x) - reach, std::min(penY_, y) - reach,
                                std::max(penX_, x) + 1 + reach, std::max(penY_, y) + 1 + reach)) {
         // Nothing of it lies where the canvas paints.
@@ -274,22 +279,32 @@ void FindChanges(const CanvasRecording& before, const CanvasRecording& after, Ch
 
 QRegion ScreenRegion(const ChangedArea& changed) {
     if (changed.Whole()) return QRegion(0, 0, changed.Width(), changed.Height());
-    constexpr int BlockColumns = 32;
-    QRegion region;
-    QRect band;
-    for (const ChangedArea::Box& b : changed.Bounds()) {
-        const int left = b.left / BlockColumns * BlockColumns;
-        const int right =
-            std::min((b.right + BlockColumns - 1) / BlockColumns * BlockColumns, changed.Width());
-        if (band.isValid() && band.bottom() + 1 == b.top && band.left() == left &&
-            band.right() + 1 == right) {
-            band.setBottom(b.bottom - 1);
-            continue;
-        }
-        if (band.isValid()) region += band;
-        band = QRect(left, b.top, right - left, b.bottom - b.top);
+    // Runs widened to whole cache lines of the screen's rows join more often: fewer rectangles
+    // to copy, for a few more pixels.
+    constexpr int BlockColumns = 16;
+    std::vector<QRect> rects;
+    for (int band = 0; band < changed.Bands(); ++band) {
+        const int top = band * ChangedArea::BandRows;
+        const int height = std::min(ChangedArea::BandRows, changed.Height() - top);
+        int left = 0, right = 0;
+        const auto close = [&] {
+            if (right > left) rects.emplace_back(left, top, right - left, height);
+        };
+        changed.ForEachRun(band, 0, changed.Width(), [&](int l, int r) {
+            l = l / BlockColumns * BlockColumns;
+            r = std::min((r + BlockColumns - 1) / BlockColumns * BlockColumns, changed.Width());
+            if (right >= l && right > left) {
+                right = std::max(right, r);
+                return;
+            }
+            close();
+            left = l;
+            right = r;
+        });
+        close();
     }
-    if (band.isValid()) region += band;
+    QRegion region;
+    region.setRects(rects.data(), static_cast<int>(rects.size()));
     return region;
 }
 
