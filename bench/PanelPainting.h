@@ -1,7 +1,6 @@
 // One poll cycle's 32 panel passes, recorded once and painted as the panels paint them: onto an
 // image of the panel's client size, through the recording's painting, and copied to the screen's
-// image. A case of the next cycle paints, over the last cycle's pixels, only where each pass
-// changed since the last, and copies that part.
+// image. A case of the next cycle paints and copies only where each pass changed since the last.
 #pragma once
 
 #include <unistd.h>
@@ -58,9 +57,6 @@ class PanelPainting {
         for (int m = 0; m < MaxModules; ++m) {
             drawings_[m].Start(PaintWidth, PaintHeight);
             passes.Pass(m, drawings_[m]);
-            images_[m] = QImage(PaintWidth, PaintHeight, QImage::Format_RGB32);
-            QPainter painter(&images_[m]);
-            PaintRecording(painter, last_[m]);
         }
     }
 
@@ -68,17 +64,21 @@ class PanelPainting {
         for (int m = 0; m < MaxModules; ++m) {
             QRegion shown(0, 0, PaintWidth, PaintHeight);
             {
-                QPainter painter(&images_[m]);
+                QPainter painter(&image_);
                 if (nextCycle_) {
+                    // What the panel asks Qt to repaint, and paints when asked.
                     FindChanges(last_[m], drawings_[m], changed_);
-                    PaintRecording(painter, drawings_[m], changed_);
                     shown = ScreenRegion(changed_);
+                    painted_.Start(PaintWidth, PaintHeight);
+                    for (const QRect& part : shown)
+                        painted_.Add({part.left(), part.top(), part.right() + 1, part.bottom() + 1});
+                    PaintRecording(painter, drawings_[m], painted_);
                 } else {
                     PaintRecording(painter, drawings_[m]);
                 }
             }
             QPainter painter(&screen_);
-            for (const QRect& part : shown) painter.drawImage(part, images_[m], part);
+            for (const QRect& part : shown) painter.drawImage(part, image_, part);
         }
     }
 
@@ -87,8 +87,8 @@ class PanelPainting {
     CanvasRecording last_[MaxModules];
     CanvasRecording drawings_[MaxModules];
     ChangedArea changed_;
-    // Each panel's pixels: the next cycle is painted where it changed over the last one's.
-    QImage images_[MaxModules];
+    ChangedArea painted_;
+    QImage image_{PaintWidth, PaintHeight, QImage::Format_RGB32};
     QImage screen_{PaintWidth, PaintHeight, QImage::Format_RGB32};
 };
 

@@ -26,10 +26,13 @@ void ChangedArea::Add(Box box) {
     const Word firstMask = ~Word{0} << (left % WordBits);
     const Word lastMask = ~Word{0} >> (WordBits - 1 - (right - 1) % WordBits);
     const int firstBand = top / BandRows, lastBand = (bottom - 1) / BandRows;
-    for (int x = left; x < right; ++x) {
-        Word* column = columnBands_.data() + static_cast<std::ptrdiff_t>(x) * wordsPerColumn_;
-        for (int band = firstBand; band <= lastBand; ++band)
-            column[band / WordBits] |= Word{1} << (band % WordBits);
+    // The bands' bits, word by word, set in each column.
+    for (int word = firstBand / WordBits; word <= lastBand / WordBits; ++word) {
+        const int from = std::max(firstBand - word * WordBits, 0);
+        const int to = std::min(lastBand - word * WordBits, WordBits - 1);
+        const Word bands = (~Word{0} << from) & (~Word{0} >> (WordBits - 1 - to));
+        Word* column = columnBands_.data() + word;
+        for (int x = left; x < right; ++x) column[static_cast<std::ptrdiff_t>(x) * wordsPerColumn_] |= bands;
     }
     for (int band = firstBand; band <= lastBand; ++band) {
         Extent& e = bounds_[static_cast<std::size_t>(band)];

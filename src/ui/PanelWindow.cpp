@@ -1,6 +1,7 @@
 #include "ui/PanelWindow.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -18,6 +19,24 @@ namespace {
 constexpr Qt::WindowFlags PanelFlags = Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
 // Where the keyboard opens the panel's menu: near the client area's top-left corner.
 constexpr QPoint KeyboardMenuPoint{8, 8};
+
+// The image every panel paints into before its pixels go to the screen: one at a time, on the
+// window thread, so one image, as large as the largest panel, serves them all and stays in the
+// cache. Only what lies within the panel is copied from it.
+QImage& SharedPixels(QSize size, qreal ratio) {
+    static QImage pixels;
+    static const bool emptiedWithTheApplication = [] {
+        qAddPostRoutine([] { pixels = QImage(); });
+        return true;
+    }();
+    (void)emptiedWithTheApplication;
+    if (pixels.width() < size.width() || pixels.height() < size.height() ||
+        pixels.devicePixelRatio() != ratio) {
+        pixels = QImage(size.expandedTo(pixels.size()), QImage::Format_RGB32);
+        pixels.setDevicePixelRatio(ratio);
+    }
+    return pixels;
+}
 
 // The engine's name of a key: letters in upper case, the arrows of the delta marker.
 int PanelKeyOf(int key) {
@@ -53,29 +72,8 @@ QRegion PanelView::RunPass() {
         ++passCount_;
     }
     std::swap(shown_, next_);
-    return PaintShown(&next_);
-}
-
-QRegion PanelView::PaintShown(const CanvasRecording* before) {
-    const qreal ratio = devicePixelRatioF();
-    const QSize size = QSize(shown_.Width(), shown_.Height()) * ratio;
-    const QRegion whole(0, 0, shown_.Width(), shown_.Height());
-    if (size.isEmpty()) {
-        pixels_ = QImage();
-        return {};
-    }
-    if (!before || pixels_.size() != size || pixels_.devicePixelRatio() != ratio) {
-        pixels_ = QImage(size, QImage::Format_RGB32);
-        pixels_.setDevicePixelRatio(ratio);
-        QPainter painter(&pixels_);
-        PaintRecording(painter, shown_);
-        return whole;
-    }
-    FindChanges(*before, shown_, changed_);
-    if (changed_.Empty()) return {};
-    QPainter painter(&pixels_);
-    PaintRecording(painter, shown_, changed_);
-    return ScreenRegion(changed_);
+    FindChanges(next_, shown_, changed_);
+    return changed_.Empty() ? QRegion() : ScreenRegion(changed_);
 }
 
 QImage PanelView::LastPass() const {
@@ -91,22 +89,27 @@ void PanelView::paintEvent(QPaintEvent* event) {
         // What the pass changed beyond what is being painted is painted next.
         const QRegion later = RunPass() - exposed;
         if (!later.isEmpty()) update(later);
-    } else if (pixels_.size() != QSize(shown_.Width(), shown_.Height()) * devicePixelRatioF() ||
-               pixels_.devicePixelRatio() != devicePixelRatioF()) {
-        PaintShown(nullptr);  // shown again, or on another screen: the same drawing
     }
-    if (pixels_.isNull() || exposed.isEmpty()) return;
-    const qreal ratio = pixels_.devicePixelRatio();
+    const qreal ratio = devicePixelRatioF();
+    const QSize size = QSize(shown_.Width(), shown_.Height()) * ratio;
+    if (size.isEmpty() || exposed.isEmpty()) return;
+    QImage& pixels = SharedPixels(size, ratio);
+    {
+        QPainter painter(&pixels);
+        if (exposed == QRegion(rect())) {
+            PaintRecording(painter, shown_);
+        } else {
+            exposedArea_.Start(shown_.Width(), shown_.Height());
+            for (const QRect& part : exposed)
+                exposedArea_.Add({part.left(), part.top(), part.right() + 1, part.bottom() + 1});
+            PaintRecording(painter, shown_, exposedArea_);
+        }
+    }
     QPainter painter(this);
     for (const QRect& part : exposed)
         painter.drawImage(
-            part, pixels_,
+            part, pixels,
             QRectF(part.x() * ratio, part.y() * ratio, part.width() * ratio, part.height() * ratio));
-}
-
-void PanelView::hideEvent(QHideEvent* event) {
-    pixels_ = QImage();  // a hidden panel keeps its drawing, not its pixels
-    QWidget::hideEvent(event);
 }
 
 void PanelView::resizeEvent(QResizeEvent* event) {

@@ -22,9 +22,9 @@ inline constexpr QSize SpectrumClientSize{560, 290};
 // (and when the area is first shown or changes size); any other paint shows the last pass's
 // drawing again, so that hovers and activations never advance the detection. A pass repaints
 // only where its drawing differs from the last one's (nothing, when it draws the same); a
-// covered panel's pixels Qt does not paint. The panel keeps the last pass's pixels in an image of
-// its own, where the bars and steps are written straight into the pixels: a pass paints there only
-// what changed, and a paint copies from there to the screen.
+// covered panel's pixels Qt does not paint. A paint draws what is to be painted into an image
+// that all panels share, warm in the cache, where the bars and steps are written straight into
+// the pixels, and copies that part of it to the screen.
 class PanelView : public QWidget {
     Q_OBJECT
   public:
@@ -38,7 +38,6 @@ class PanelView : public QWidget {
   protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -46,16 +45,13 @@ class PanelView : public QWidget {
   private:
     // Returns where the drawing differs from the last pass's.
     QRegion RunPass();
-    // Brings pixels_ to the last pass's drawing, painting where it differs from before's (all of
-    // it without before, or when the pixels are not of its size); returns that part.
-    QRegion PaintShown(const CanvasRecording* before);
 
     FrameSlot& slot_;
     int module_;
     CanvasRecording shown_;  // the last pass's drawing
     CanvasRecording next_;
-    QImage pixels_;  // shown_ as painted, at the screen's pixel ratio; none while hidden
-    ChangedArea changed_;
+    ChangedArea changed_;      // where the last pass differs from the one before
+    ChangedArea exposedArea_;  // what a paint event paints
     bool passDue_ = true;
     int passCount_ = 0;
 };

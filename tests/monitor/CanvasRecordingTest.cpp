@@ -177,6 +177,24 @@ TEST(ChangedArea, KeepsTheColumnsEachBandOfRowsChangedIn) {
     std::vector<Box> runs;
     area.ForEachRun(0, 15, 128, [&](int l, int r) { runs.push_back({l, 0, r, 8}); });
     EXPECT_EQ(runs, (std::vector<Box>{{15, 0, 20, 8}, {60, 0, 70, 8}}));
+    // Down a column: the rows of its changed bands, cut to the rows asked for.
+    std::vector<std::pair<int, int>> down;
+    const auto rowsOf = [&](int column, int top, int bottom) {
+        down.clear();
+        area.ForEachRunDown(column, top, bottom, [&](int t, int b) { down.emplace_back(t, b); });
+        return down;
+    };
+    EXPECT_EQ(rowsOf(65, 3, 28), (std::vector<std::pair<int, int>>{{3, 8}, {24, 28}}));
+    EXPECT_EQ(rowsOf(7, 0, 30), (std::vector<std::pair<int, int>>{{8, 30}}));
+    EXPECT_EQ(rowsOf(40, 0, 24), (std::vector<std::pair<int, int>>{}));
+    EXPECT_EQ(rowsOf(130, 0, 30), (std::vector<std::pair<int, int>>{}));  // right of the area
+    ChangedArea tall;  // more bands than a word holds
+    tall.Start(10, 600);
+    tall.Add({2, 500, 3, 590});
+    tall.Add({2, 10, 4, 12});
+    std::vector<std::pair<int, int>> tallRuns;
+    tall.ForEachRunDown(2, 0, 600, [&](int t, int b) { tallRuns.emplace_back(t, b); });
+    EXPECT_EQ(tallRuns, (std::vector<std::pair<int, int>>{{8, 16}, {496, 592}}));
     EXPECT_TRUE(area.AnyIn(0, 69, 100));
     EXPECT_FALSE(area.AnyIn(0, 20, 60));
     EXPECT_TRUE(area.AnyIn(3, -5, 1));  // from left of the area

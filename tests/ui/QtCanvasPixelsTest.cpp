@@ -336,9 +336,10 @@ class QtCanvasPixelsTest : public QObject {
         QVERIFY(Colours(want) >= 4);  // the fixture drew what it meant to, not a blank area
     }
 
-    // The panel's pixels show the last pass; the next one is painted into them only where it
-    // changed, and the part of the screen that shows that is copied from them: both then show
-    // what the next pass painted whole shows.
+    // The screen shows the last pass. The next one is painted only where it changed: exactly
+    // there over the last pass's pixels, and over the part of the screen the panel asks to be
+    // repainted into an image another panel has left its pixels in, that part then copied to the
+    // screen. Both show what the next pass painted whole shows.
     void aPassPaintedWhereItChangedShowsTheWholePass_data() {
         QTest::addColumn<Recorder>("last");
         QTest::addColumn<Recorder>("next");
@@ -374,6 +375,10 @@ class QtCanvasPixelsTest : public QObject {
         const QRegion screenPart = ScreenRegion(changed);
         QVERIFY(!changed.Empty());
         QVERIFY(AreaOf(screenPart) <= mostChanged * after.Width() * after.Height());
+        ChangedArea screenArea;
+        screenArea.Start(after.Width(), after.Height());
+        for (const QRect& part : screenPart)
+            screenArea.Add({part.left(), part.top(), part.right() + 1, part.bottom() + 1});
         for (const Painting how : {Painting::IntoImage, Painting::ByQPainter}) {
             const auto named = [how](const QString& difference) {
                 return (how == Painting::IntoImage ? "into the image: " : "by QPainter: ") + difference;
@@ -385,14 +390,21 @@ class QtCanvasPixelsTest : public QObject {
                 PaintRecording(painter, after, changed);
             }
             QString difference = FirstDifference(pixels, want);
-            QVERIFY2(difference.isEmpty(), qPrintable(named(difference)));
-            // The screen's part holds every pixel the pass changed.
-            QImage shown = Painted(before, how);
+            QVERIFY2(difference.isEmpty(), qPrintable(named("where it changed: " + difference)));
+
+            QImage screen = Painted(before, how);
+            QImage scratch(after.Width(), after.Height(), QImage::Format_RGB32);
+            scratch.fill(qRgb(1, 2, 3));
             {
-                QPainter painter(&shown);
-                for (const QRect& part : screenPart) painter.drawImage(part, pixels, part);
+                QPainter painter(&scratch);
+                if (how == Painting::ByQPainter) painter.setClipRect(scratch.rect());
+                PaintRecording(painter, after, screenArea);
             }
-            difference = FirstDifference(shown, want);
+            {
+                QPainter painter(&screen);
+                for (const QRect& part : screenPart) painter.drawImage(part, scratch, part);
+            }
+            difference = FirstDifference(screen, want);
             QVERIFY2(difference.isEmpty(), qPrintable(named("on the screen: " + difference)));
         }
     }
