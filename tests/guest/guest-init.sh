@@ -20,10 +20,11 @@ mark() {
     say "$R $1 $(now)"
 }
 
-# Waits up to $3 seconds until the console has printed at least $2 lines containing $1.
+# Waits up to $3 seconds until the console has printed at least $2 lines containing $1. The console's
+# output file may not be made yet: it is opened by the background job, which can start after this.
 wait_lines() {
     i=0
-    while [ "$(grep -c -F -- "$1" "$R/console.out" 2>/dev/null)" -lt "$2" ]; do
+    while n=$(grep -c -F -- "$1" "$R/console.out" 2>/dev/null); [ "${n:-0}" -lt "$2" ]; do
         i=$((i + 1))
         if [ $i -gt $(($3 * 10)) ]; then
             say "no $2 x '$1' in $3 s; the console's last lines:"

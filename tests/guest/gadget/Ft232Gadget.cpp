@@ -189,6 +189,7 @@ int Run(const std::string& ffs, const std::string& stationPath) {
         const ssize_t n = ::read(ep0, event, sizeof event);
         // EIDRM: the host cancelled a control request before it was answered (an unplug or a
         // reset in the middle of it); the events that follow are still to be read.
+        if (n < 0 && errno == EIDRM) std::fprintf(stderr, "ft232: a control request cancelled\n");
         if (n < 0 && (errno == EINTR || errno == EIDRM)) continue;
         if (n <= 0) {
             std::fprintf(stderr, "ft232: ep0: %s\n", std::strerror(errno));

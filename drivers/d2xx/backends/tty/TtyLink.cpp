@@ -103,6 +103,13 @@ FT_STATUS OpenPath(const std::string& path, std::unique_ptr<Link>& link) {
         ::close(fd);
         return FT_DEVICE_NOT_OPENED;
     }
+    // An adapter just unplugged keeps its tty until the kernel has seen it go (seconds on a busy host),
+    // and a port opened in between reaches no chip: the link would poll nothing until the hang-up.
+    // Asking for the modem lines goes to the chip; a pty or a port without them says it has none.
+    if (int lines = 0; ::ioctl(fd, TIOCMGET, &lines) != 0 && errno != ENOTTY && errno != EINVAL) {
+        ::close(fd);
+        return FT_DEVICE_NOT_FOUND;
+    }
     ::cfmakeraw(&t);
     t.c_cflag |= CLOCAL | CREAD;
     static_assert(LineBaud == 9600);
