@@ -51,14 +51,13 @@ const LinkCase LinkCases[] = {
     {"usb-with-another-adapter-only", false, false, "usb"},
     {"tty-with-another-adapter-only", false, false, "tty"},
     {"another-adapter-by-path", false, true, "tty:@OTHER_TTY@"},  // QEMU's chip, to the station "other"
+    // The tty cases first: libftdi takes a chip from ftdi_sio, whose tty is then gone until a replug.
     {"tty-by-serial", true, true, "tty:serial=KS0001"},
     {"tty-by-wrong-description", true, false, "tty:description=GPS receiver"},
     {"another-adapter-by-serial", true, true, "tty:serial=GPS0042"},  // beside the station's chip
     {"usb-by-serial", true, true, "usb:serial=KS0001"},
     {"usb-by-wrong-serial", true, false, "usb:serial=NOPE"},
     {"usb-by-description", true, true, "usb:description=USB <-> Serial"},
-    // A usb console hands the chip back to ftdi_sio when it ends: its tty is there again, no replug.
-    {"tty-after-usb", true, true, "tty:serial=KS0001"},
 };
 
 std::string ReadText(const fs::path& file) {

@@ -125,8 +125,6 @@ FT_STATUS OpenUsbLink(const std::string&, const DeviceQuery& query, std::unique_
         return FT_DEVICE_NOT_FOUND;
     }
     FT_STATUS status = FT_DEVICE_NOT_FOUND;
-    // The kernel's ftdi_sio gets the chip back when the link closes, so its tty returns without a replug.
-    ftdi->module_detach_mode = AUTO_DETACH_REATACH_SIO_MODULE;
     int index = 0;
     for (ftdi_device_list* d = devices; d; d = d->next) {
         if (!Matches(ftdi.get(), d->dev, query, index)) continue;
