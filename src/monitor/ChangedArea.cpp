@@ -6,15 +6,29 @@
 namespace kestal {
 
 void ChangedArea::Start(int width, int height) {
-    width_ = std::max(width, 0);
-    height_ = std::max(height, 0);
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    if (width == width_ && height == height_ && !words_.empty()) {
+        // A panel starts again on the same size every pass: only what was added is cleared.
+        if (empty_) return;
+        for (int band = touched_.top; band <= touched_.bottom; ++band) {
+            bounds_[static_cast<std::size_t>(band)] = Extent{INT_MAX, INT_MIN};
+            std::fill_n(words_.begin() + static_cast<std::ptrdiff_t>(band) * wordsPerBand_, wordsPerBand_, 0);
+        }
+        std::fill(columnBands_.begin() + static_cast<std::ptrdiff_t>(touched_.left) * wordsPerColumn_,
+                  columnBands_.begin() + static_cast<std::ptrdiff_t>(touched_.right) * wordsPerColumn_, 0);
+    } else {
+        width_ = width;
+        height_ = height;
+        const int bands = (height_ + BandRows - 1) / BandRows;
+        wordsPerBand_ = (width_ + WordBits - 1) / WordBits;
+        words_.assign(static_cast<std::size_t>(bands) * static_cast<std::size_t>(wordsPerBand_), 0);
+        wordsPerColumn_ = (bands + WordBits - 1) / WordBits;
+        columnBands_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(wordsPerColumn_), 0);
+        bounds_.assign(static_cast<std::size_t>(bands), Extent{INT_MAX, INT_MIN});
+    }
     empty_ = true;
-    const int bands = (height_ + BandRows - 1) / BandRows;
-    wordsPerBand_ = (width_ + WordBits - 1) / WordBits;
-    words_.assign(static_cast<std::size_t>(bands) * static_cast<std::size_t>(wordsPerBand_), 0);
-    wordsPerColumn_ = (bands + WordBits - 1) / WordBits;
-    columnBands_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(wordsPerColumn_), 0);
-    bounds_.assign(static_cast<std::size_t>(bands), Extent{INT_MAX, INT_MIN});
+    touched_ = {INT_MAX, INT_MAX, INT_MIN, INT_MIN};
 }
 
 void ChangedArea::Add(Box box) {
@@ -22,6 +36,10 @@ void ChangedArea::Add(Box box) {
     const int top = std::max(box.top, 0), bottom = std::min(box.bottom, height_);
     if (right <= left || bottom <= top) return;
     empty_ = false;
+    touched_.left = std::min(touched_.left, left);
+    touched_.right = std::max(touched_.right, right);
+    touched_.top = std::min(touched_.top, top / BandRows);
+    touched_.bottom = std::max(touched_.bottom, (bottom - 1) / BandRows);
     const int first = left / WordBits, last = (right - 1) / WordBits;
     const Word firstMask = ~Word{0} << (left % WordBits);
     const Word lastMask = ~Word{0} >> (WordBits - 1 - (right - 1) % WordBits);

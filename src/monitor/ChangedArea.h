@@ -146,6 +146,7 @@ class ChangedArea {
     std::vector<Word> words_;        // band by band, a bit a column
     std::vector<Word> columnBands_;  // column by column, a bit a band
     std::vector<Extent> bounds_;     // each band's leftmost and rightmost changed column
+    Box touched_{};                  // the columns, and the bands, of all that was added
 };
 
 }  // namespace kestal

@@ -188,7 +188,7 @@ TEST(ChangedArea, KeepsTheColumnsEachBandOfRowsChangedIn) {
     EXPECT_EQ(rowsOf(7, 0, 30), (std::vector<std::pair<int, int>>{{8, 30}}));
     EXPECT_EQ(rowsOf(40, 0, 24), (std::vector<std::pair<int, int>>{}));
     EXPECT_EQ(rowsOf(130, 0, 30), (std::vector<std::pair<int, int>>{}));  // right of the area
-    ChangedArea tall;  // more bands than a word holds
+    ChangedArea tall;                                                     // more bands than a word holds
     tall.Start(10, 600);
     tall.Add({2, 500, 3, 590});
     tall.Add({2, 10, 4, 12});
@@ -202,6 +202,15 @@ TEST(ChangedArea, KeepsTheColumnsEachBandOfRowsChangedIn) {
     EXPECT_FALSE(area.Covers({6, 10, 16, 22}));
     EXPECT_FALSE(area.Covers({125, 25, 131, 30}));  // past the area's edge
     EXPECT_TRUE(area.Covers({125, 25, 125, 30}));   // empty
+
+    // Started again on the same size, as a panel's next pass does: nothing of before is left.
+    area.Start(130, 30);
+    EXPECT_TRUE(area.Empty());
+    EXPECT_FALSE(area.AnyIn(3, 0, 130));
+    EXPECT_TRUE(rowsOf(65, 0, 30).empty());
+    area.Add({1, 1, 2, 2});
+    EXPECT_EQ(area.Boxes(), (std::vector<Box>{{1, 0, 2, 8}}));
+    EXPECT_EQ(rowsOf(65, 0, 30), (std::vector<std::pair<int, int>>{}));
 
     area.AddWhole();
     EXPECT_TRUE(area.Whole());
