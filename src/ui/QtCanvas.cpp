@@ -279,9 +279,11 @@ void FindChanges(const CanvasRecording& before, const CanvasRecording& after, Ch
 
 QRegion ScreenRegion(const ChangedArea& changed) {
     if (changed.Whole()) return QRegion(0, 0, changed.Width(), changed.Height());
-    // Runs widened to whole cache lines of the screen's rows join more often: fewer rectangles
-    // to copy, for a few more pixels.
+    // Every rectangle costs a copy and a request to the X server of its own: runs are widened to
+    // whole cache lines of the screen's rows, and runs a few of those apart join, for a few more
+    // pixels painted and copied.
     constexpr int BlockColumns = 16;
+    constexpr int JoinedGap = 4 * BlockColumns;
     std::vector<QRect> rects;
     for (int band = 0; band < changed.Bands(); ++band) {
         const int top = band * ChangedArea::BandRows;
@@ -293,7 +295,7 @@ QRegion ScreenRegion(const ChangedArea& changed) {
         changed.ForEachRun(band, 0, changed.Width(), [&](int l, int r) {
             l = l / BlockColumns * BlockColumns;
             r = std::min((r + BlockColumns - 1) / BlockColumns * BlockColumns, changed.Width());
-            if (right >= l && right > left) {
+            if (right + JoinedGap >= l && right > left) {
                 right = std::max(right, r);
                 return;
             }
