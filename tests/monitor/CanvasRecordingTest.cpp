@@ -239,6 +239,8 @@ TEST(CanvasRecording, ChangesSinceAnotherDrawingAreThePartsOfTheCallsThatDiffer)
              c.TextOut(0, 0, "12");
              const std::uint32_t block[] = {1, 2, 3, 4, 5, 6};
              c.DrawPixels(40, 10, 3, 2, block);
+             const PathStep trace[] = {{10, 30, true}, {11, 25}, {12, 28}};
+             c.Path(trace, 3);
          },
          {}},
         {"a pixel of a block: the block",
@@ -262,6 +264,22 @@ TEST(CanvasRecording, ChangesSinceAnotherDrawingAreThePartsOfTheCallsThatDiffer)
              c.LineTo(6, 30);
          },
          {{5, 8, 6, 24}}},
+        {"a path's bar grown by ten rows: those rows of its column",
+         [](Canvas& c, bool after) {
+             const PathStep bars[] = {{5, 39, true}, {5, after ? 10 : 20}, {6, 39, true}, {6, 30}};
+             c.Path(bars, 4);
+         },
+         {{5, 8, 6, 24}}},
+        {"a path of another length: all that both paint",
+         [](Canvas& c, bool after) {
+             const PathStep before[] = {{5, 39, true}, {5, 20}, {6, 39, true}, {6, 30}};
+             const PathStep now[] = {{8, 39, true}, {8, 30}};
+             if (after)
+                 c.Path(now, 2);
+             else
+                 c.Path(before, 4);
+         },
+         {{5, 16, 6, 24}, {5, 24, 7, 40}, {8, 24, 9, 40}}},
         {"a fill moved in its colour: only what one covers and not the other",
          [](Canvas& c, bool after) { c.FillRect(after ? 12 : 10, 0, after ? 32 : 30, 10, colors::Blue); },
          {{10, 0, 12, 16}, {30, 0, 32, 16}}},
