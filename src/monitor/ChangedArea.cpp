@@ -108,20 +108,4 @@ std::vector<ChangedArea::Box> ChangedArea::Boxes(Box within) const {
     return boxes;
 }
 
-std::vector<ChangedArea::Box> ChangedArea::Bounds() const {
-    std::vector<Box> boxes;
-    for (int band = 0; band < Bands(); ++band) {
-        const Extent& e = bounds_[static_cast<std::size_t>(band)];
-        if (e.right <= e.left) continue;
-        const int top = band * BandRows, bottom = std::min(top + BandRows, height_);
-        if (!boxes.empty() && boxes.back().bottom == top && boxes.back().left == e.left &&
-            boxes.back().right == e.right) {
-            boxes.back().bottom = bottom;
-        } else {
-            boxes.push_back({e.left, top, e.right, bottom});
-        }
-    }
-    return boxes;
-}
-
 }  // namespace kestal

@@ -35,9 +35,6 @@ class ChangedArea {
     std::vector<Box> Boxes() const { return Boxes({0, 0, width_, height_}); }
     // The same within a box.
     std::vector<Box> Boxes(Box within) const;
-    // Each band from its leftmost changed column to its rightmost, joined with the band above
-    // when they span the same columns: fewer and larger boxes over what changed.
-    std::vector<Box> Bounds() const;
 
     int BandOf(int row) const { return row / BandRows; }
     int Bands() const { return static_cast<int>(bounds_.size()); }

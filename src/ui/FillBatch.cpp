@@ -91,8 +91,7 @@ void FillBatch::Add(int left, int top, int right, int bottom, Color color) {
     bottom = std::min(bottom, clip_->Height());
     if (bottom <= top) return;
     if (right - left <= NarrowColumns) {
-        for (int x = left; x < right; ++x)
-            clip_->ForEachRunDown(x, top, bottom, [&](int t, int b) { AddWithin(x, t, x + 1, b); });
+        for (int x = left; x < right; ++x) AddColumnWithin(x, top, bottom);
         return;
     }
     // Band by band, run by run; a run that continues the one above makes one piece with it.
@@ -119,6 +118,10 @@ void FillBatch::AddColumn(int x, int top, int bottom, Color color) {
     if (bottom <= top) return;
     if (!(color == color_)) Paint();
     color_ = color;
+    AddColumnWithin(x, top, bottom);
+}
+
+void FillBatch::AddColumnWithin(int x, int top, int bottom) {
     const auto add = [&](int t, int b) {
         if (pixels_)
             WriteColumn(x, t, b);

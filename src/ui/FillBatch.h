@@ -50,6 +50,8 @@ class FillBatch {
     static bool Joined(Span* list, int count, const Span& span, bool alongRows);
     // A span within the clip, of the batch's colour.
     void AddWithin(int left, int top, int right, int bottom);
+    // A column of the batch's colour, cut to the clip.
+    void AddColumnWithin(int x, int top, int bottom);
     void Write(int left, int top, int right, int bottom);
     void WriteColumn(int x, int top, int bottom);
     void PaintSpans();

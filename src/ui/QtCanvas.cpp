@@ -219,6 +219,7 @@ void QtCanvas::LineTo(int x, int y) {
 }
 
 void QtCanvas::Path(const PathStep* steps, int count) {
+    // Canvas::Path's steps, called here without a virtual call each: the class is final.
     for (int i = 0; i < count; ++i) {
         if (steps[i].move)
             MoveTo(steps[i].x, steps[i].y);

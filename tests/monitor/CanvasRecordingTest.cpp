@@ -171,7 +171,6 @@ TEST(ChangedArea, KeepsTheColumnsEachBandOfRowsChangedIn) {
     EXPECT_FALSE(area.Whole());
     EXPECT_EQ(area.Boxes(),
               (std::vector<Box>{{10, 0, 20, 8}, {60, 0, 70, 8}, {5, 8, 15, 24}, {0, 24, 130, 30}}));
-    EXPECT_EQ(area.Bounds(), (std::vector<Box>{{10, 0, 70, 8}, {5, 8, 15, 24}, {0, 24, 130, 30}}));
     EXPECT_EQ(area.Boxes({0, 4, 65, 12}), (std::vector<Box>{{10, 4, 20, 8}, {60, 4, 65, 8}, {5, 8, 15, 12}}));
 
     std::vector<Box> runs;
