@@ -154,7 +154,7 @@ void CanvasRecording::Replay(Canvas& target) const {
     }
 }
 
-void CanvasRecording::AddChangesSince(const CanvasRecording& before, const TextCell& textCell,
+void CanvasRecording::AddChangesSince(const CanvasRecording& before, const TextChange& textChange,
                                       ChangedArea& changed) const {
     if (width_ != before.width_ || height_ != before.height_ || calls_.size() != before.calls_.size() ||
         CoversWholeArea() != before.CoversWholeArea()) {
@@ -209,12 +209,11 @@ void CanvasRecording::AddChangesSince(const CanvasRecording& before, const TextC
                 break;
             }
             case Call::Text: {
-                const std::string_view oldText = before.TextOf(o), newText = TextOf(n);
-                if (!(oldText == newText && o.a == n.a && o.b == n.b && was.font == now.font &&
-                      was.textColor == now.textColor)) {
-                    if (!oldText.empty()) changed.Add(textCell(o.a, o.b, oldText, was.font));
-                    if (!newText.empty()) changed.Add(textCell(n.a, n.b, newText, now.font));
-                }
+                const PlacedText last{o.a, o.b, before.TextOf(o), was.font, was.textColor};
+                const PlacedText next{n.a, n.b, TextOf(n), now.font, now.textColor};
+                if (!(last.utf8 == next.utf8 && o.a == n.a && o.b == n.b && last.font == next.font &&
+                      last.color == next.color))
+                    textChange(last, next, changed);
                 break;
             }
             case Call::TextColor:

@@ -26,14 +26,24 @@ class CanvasRecording final : public Canvas {
                steps_ == other.steps_;
     }
 
-    // The box a text's pixels lie in, glyphs and all, as the target canvas draws it at (x, y).
-    using TextCell = std::function<ChangedArea::Box(int x, int y, std::string_view utf8, const Font& font)>;
+    // A text as a drawing writes it.
+    struct PlacedText {
+        int x = 0, y = 0;
+        std::string_view utf8;
+        Font font{};
+        Color color{};
+    };
+    // Adds to changed where the target canvas paints after other than before, which it wrote in
+    // the same call: only the target knows where its glyphs lie.
+    using TextChange =
+        std::function<void(const PlacedText& before, const PlacedText& after, ChangedArea& changed)>;
     // Adds to changed where this drawing may paint other pixels than before: call by call, the
     // parts of the calls that differ, each drawn with its own drawing's pen, font and point. A
     // call that paints the same as before adds nothing, whatever else changed around it, since
     // everything is painted opaque. Drawings of other sizes, or whose calls are not of the same
     // kinds in the same order, differ everywhere.
-    void AddChangesSince(const CanvasRecording& before, const TextCell& textCell, ChangedArea& changed) const;
+    void AddChangesSince(const CanvasRecording& before, const TextChange& textChange,
+                         ChangedArea& changed) const;
 
     int Width() const override { return width_; }
     int Height() const override { return height_; }

@@ -2,9 +2,12 @@
 
 #include <QCoreApplication>
 #include <QFontMetrics>
-#include <QStaticText>
+#include <QGlyphRun>
+#include <QRawFont>
 #include <QString>
+#include <QTextLayout>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -34,14 +37,54 @@ int StretchForAverageWidth(const QFont& font, int width) {
     return stretch;
 }
 
-// A text laid out once for its font: the panels draw the same few dozen texts on every pass.
+// A text laid out once for its font: the panels draw the same few dozen texts on every pass,
+// and a few that change (a readout's numbers) are compared glyph by glyph with the last ones.
 struct ShapedText {
-    QStaticText glyphs;
+    struct Glyph {
+        quint32 index;
+        QPointF position;
+        int face;  // its run's font in faces
+        int run;
+        int inkLeft, inkRight;  // the columns its pixels lie in, from the text's left edge
+    };
+    QList<QGlyphRun> runs;
+    std::vector<QRawFont> faces;
+    std::vector<Glyph> glyphs;  // in the runs' order
     int advance = 0;
     int height = 0;
 };
 
-// qfont stands for font; without it, it is made only if the text is not yet known.
+ShapedText Shape(const QFont& font, const QString& text) {
+    ShapedText shaped;
+    QTextLayout layout(text, font);
+    layout.setCacheEnabled(false);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    // The same advance as QFontMetrics::horizontalAdvance, without shaping the text again.
+    shaped.advance = line.isValid() ? qRound(line.horizontalAdvance()) : 0;
+    shaped.height = QFontMetrics(font).height();
+    shaped.runs = layout.glyphRuns();
+    for (int r = 0; r < shaped.runs.size(); ++r) {
+        const QGlyphRun& run = shaped.runs[r];
+        const QRawFont face = run.rawFont();
+        auto known = std::find(shaped.faces.begin(), shaped.faces.end(), face);
+        if (known == shaped.faces.end()) known = shaped.faces.insert(known, face);
+        const QList<quint32> indexes = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype i = 0; i < indexes.size(); ++i) {
+            // The outline's box, rounded out, holds every pixel the glyph is drawn with.
+            const QRectF ink = face.boundingRect(indexes[i]);
+            shaped.glyphs.push_back({indexes[i], positions[i], static_cast<int>(known - shaped.faces.begin()),
+                                     r, static_cast<int>(std::floor(positions[i].x() + ink.left())),
+                                     static_cast<int>(std::ceil(positions[i].x() + ink.right()))});
+        }
+    }
+    return shaped;
+}
+
+// qfont stands for font; without it, it is made only if the text is not yet known. The reference
+// holds until the next call.
 const ShapedText& Shaped(const Font& font, const QFont* qfont, std::string_view utf8) {
     static std::unordered_map<std::string, ShapedText> cache;
     static const bool emptiedWithTheApplication = [] {
@@ -60,16 +103,8 @@ const ShapedText& Shaped(const Font& font, const QFont* qfont, std::string_view 
     if (found != cache.end()) return found->second;
     if (cache.size() >= MostTexts) cache.clear();
 
-    const QFont made = qfont ? QFont() : QtFontFor(font);
-    const QFont& f = qfont ? *qfont : made;
     const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-    const QFontMetrics metrics(f);
-    ShapedText shaped;
-    shaped.glyphs.setTextFormat(Qt::PlainText);
-    shaped.glyphs.setText(text);
-    shaped.glyphs.prepare(QTransform(), f);
-    shaped.advance = metrics.horizontalAdvance(text);
-    shaped.height = metrics.height();
+    ShapedText shaped = Shape(qfont ? *qfont : QtFontFor(font), text);
     return cache.emplace(std::move(key), std::move(shaped)).first->second;
 }
 
@@ -78,6 +113,56 @@ const ShapedText& Shaped(const Font& font, const QFont* qfont, std::string_view 
 ChangedArea::Box CellWithGlyphs(int x, int y, const ShapedText& text) {
     const int side = text.height, edge = text.height / 2;
     return {x - side, y - edge, x + text.advance + side, y + text.height + edge};
+}
+
+// The rows a text's glyphs may reach, around a glyph's columns.
+ChangedArea::Box GlyphBox(int x, int y, const ShapedText& text, const ShapedText::Glyph& glyph) {
+    const int edge = text.height / 2;
+    return {x + glyph.inkLeft, y - edge, x + glyph.inkRight, y + text.height + edge};
+}
+
+// Where a text written again paints otherwise. In the same place, font and colour: the glyphs
+// that are not the same glyph in the same place, in either text, and the end of the longer white
+// cell; the glyphs that stay are drawn in the same order, so their pixels stay too.
+void AddTextChange(const CanvasRecording::PlacedText& before, const CanvasRecording::PlacedText& after,
+                   ChangedArea& changed) {
+    const auto addCell = [&](const CanvasRecording::PlacedText& t) {
+        if (!t.utf8.empty()) changed.Add(CellWithGlyphs(t.x, t.y, Shaped(t.font, nullptr, t.utf8)));
+    };
+    if (before.x != after.x || before.y != after.y || !(before.font == after.font) ||
+        !(before.color == after.color) || before.utf8.empty() || after.utf8.empty()) {
+        addCell(before);
+        addCell(after);
+        return;
+    }
+    const ShapedText was = Shaped(before.font, nullptr, before.utf8);  // the next call may renew the cache
+    const ShapedText& now = Shaped(after.font, nullptr, after.utf8);
+    const int x = after.x, y = after.y;
+    const auto same = [&](const ShapedText::Glyph& a, const ShapedText::Glyph& b) {
+        return a.index == b.index && a.position.x() == b.position.x() && a.position.y() == b.position.y() &&
+               was.faces[a.face] == now.faces[b.face];
+    };
+    const std::vector<ShapedText::Glyph>&o = was.glyphs, &n = now.glyphs;
+    std::size_t head = 0, tail = 0;
+    while (head < o.size() && head < n.size() && same(o[head], n[head])) ++head;
+    while (tail < o.size() - head && tail < n.size() - head &&
+           same(o[o.size() - 1 - tail], n[n.size() - 1 - tail]))
+        ++tail;
+    const std::size_t oldEnd = o.size() - tail, newEnd = n.size() - tail;
+    if (oldEnd - head == newEnd - head) {
+        // As many glyphs between: figures of a fixed width, compared one by one.
+        for (std::size_t i = head; i < oldEnd; ++i) {
+            if (same(o[i], n[i])) continue;
+            changed.Add(GlyphBox(x, y, was, o[i]));
+            changed.Add(GlyphBox(x, y, now, n[i]));
+        }
+    } else {
+        for (std::size_t i = head; i < oldEnd; ++i) changed.Add(GlyphBox(x, y, was, o[i]));
+        for (std::size_t i = head; i < newEnd; ++i) changed.Add(GlyphBox(x, y, now, n[i]));
+    }
+    if (was.advance != now.advance)
+        changed.Add({x + std::min(was.advance, now.advance), y, x + std::max(was.advance, now.advance),
+                     y + now.height});
 }
 
 }  // namespace
@@ -234,9 +319,40 @@ void QtCanvas::TextOut(int x, int y, std::string_view utf8) {
     const ChangedArea::Box reach = CellWithGlyphs(x, y, text);
     if (!fills_.Touches(reach.left, reach.top, reach.right, reach.bottom)) return;
     fills_.Add(x, y, x + text.advance, y + text.height, colors::White);
-    PaintWithin(reach, [&] {
+    const QPointF origin(x, y);
+    if (!clip_ || clip_->Covers(reach)) {
+        PaintWithin(reach, [&] {
+            painter_.setPen(ToQColor(textColor_));
+            for (const QGlyphRun& run : text.runs) painter_.drawGlyphRun(origin, run);
+        });
+        return;
+    }
+    // Only the glyphs that reach into the clip: of a readout, the figures that changed.
+    struct Part {
+        QList<quint32> indexes;
+        QList<QPointF> positions;
+    };
+    std::vector<Part> parts(static_cast<std::size_t>(text.runs.size()));
+    ChangedArea::Box drawn{reach.right, reach.top, reach.left, reach.bottom};
+    for (const ShapedText::Glyph& glyph : text.glyphs) {
+        const ChangedArea::Box box = GlyphBox(x, y, text, glyph);
+        if (!fills_.Touches(box.left, box.top, box.right, box.bottom)) continue;
+        Part& part = parts[static_cast<std::size_t>(glyph.run)];
+        part.indexes.append(glyph.index);
+        part.positions.append(glyph.position);
+        drawn.left = std::min(drawn.left, box.left);
+        drawn.right = std::max(drawn.right, box.right);
+    }
+    if (drawn.right <= drawn.left) return;
+    PaintWithin(drawn, [&] {
         painter_.setPen(ToQColor(textColor_));
-        painter_.drawStaticText(QPoint(x, y), text.glyphs);
+        for (std::size_t r = 0; r < parts.size(); ++r) {
+            if (parts[r].indexes.isEmpty()) continue;
+            QGlyphRun run = text.runs[static_cast<qsizetype>(r)];
+            run.setGlyphIndexes(parts[r].indexes);
+            run.setPositions(parts[r].positions);
+            painter_.drawGlyphRun(origin, run);
+        }
     });
 }
 
@@ -269,13 +385,9 @@ void QtCanvas::DrawPixels(int x, int y, int width, int height, const std::uint32
     });
 }
 
-ChangedArea::Box TextCell(int x, int y, std::string_view utf8, const Font& font) {
-    return CellWithGlyphs(x, y, Shaped(font, nullptr, utf8));
-}
-
 void FindChanges(const CanvasRecording& before, const CanvasRecording& after, ChangedArea& changed) {
     changed.Start(after.Width(), after.Height());
-    after.AddChangesSince(before, TextCell, changed);
+    after.AddChangesSince(before, AddTextChange, changed);
 }
 
 QRegion ScreenRegion(const ChangedArea& changed) {

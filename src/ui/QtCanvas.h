@@ -60,10 +60,6 @@ class QtCanvas final : public Canvas {
     int penY_ = 0;
 };
 
-// The box a text covers as the canvas draws it at (x, y): its white cell, and what glyphs may
-// reach beyond it.
-ChangedArea::Box TextCell(int x, int y, std::string_view utf8, const Font& font);
-
 // Where after, painted by a QtCanvas, may differ from before: changed starts again over after's area.
 void FindChanges(const CanvasRecording& before, const CanvasRecording& after, ChangedArea& changed);
 // The part of the screen that shows changed: its bands' bounds widened to blocks of columns, so

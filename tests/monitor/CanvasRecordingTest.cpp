@@ -220,8 +220,12 @@ TEST(ChangedArea, KeepsTheColumnsEachBandOfRowsChangedIn) {
 TEST(CanvasRecording, ChangesSinceAnotherDrawingAreThePartsOfTheCallsThatDiffer) {
     using Box = ChangedArea::Box;
     // A text's box: 10 pixels a byte, 12 rows, 20 more rows in the bold face.
-    const CanvasRecording::TextCell cell = [](int x, int y, std::string_view s, const Font& f) {
-        return Box{x, y, x + 10 * static_cast<int>(s.size()), y + (f.bold ? 32 : 12)};
+    const CanvasRecording::TextChange cell = [](const CanvasRecording::PlacedText& before,
+                                                const CanvasRecording::PlacedText& after,
+                                                ChangedArea& changed) {
+        for (const auto& t : {before, after})
+            changed.Add(
+                {t.x, t.y, t.x + 10 * static_cast<int>(t.utf8.size()), t.y + (t.font.bold ? 32 : 12)});
     };
     using Drawing = void (*)(Canvas&, bool after);
     struct Case {
@@ -317,6 +321,12 @@ TEST(CanvasRecording, ChangesSinceAnotherDrawingAreThePartsOfTheCallsThatDiffer)
              c.TextOut(0, 0, "1");
          },
          {{0, 0, 10, 32}}},
+        {"the colour of an unchanged text",
+         [](Canvas& c, bool after) {
+             c.SetTextColor(after ? colors::Red : colors::Black);
+             c.TextOut(20, 25, "1");
+         },
+         {{20, 24, 30, 40}}},
         {"the colour of an unchanged outline's pen",
          [](Canvas& c, bool after) {
              c.SelectPen({after ? colors::Red : colors::Black, 1});

@@ -234,6 +234,32 @@ void RecordLayers(CanvasRecording& drawing, bool changed = false) {
     drawing.FillRect(90, 50, 95, 53, colors::Black);
 }
 
+// Texts a next pass writes again in the same place: a figure of a readout, a text grown longer,
+// a kerned pair, an accent, a colour, one gone, one shorter, and fills over them.
+void RecordTexts(CanvasRecording& drawing, bool changed) {
+    drawing.Start(300, 100);
+    drawing.FillRect(0, 0, 300, 100, colors::PanelBackground);
+    drawing.SelectFont(SpectrumFont);
+    drawing.TextOut(0, 0, changed ? "Peak level=-45.3dB at 433.2MHz" : "Peak level=-47.3dB at 433.2MHz");
+    drawing.TextOut(3, 30, changed ? "cursor=-5.1dB AVA" : "cursor=-15.1dB AWA");
+    drawing.SetTextColor(changed ? colors::Red : colors::Blue);
+    drawing.TextOut(10, 60, "GSM");
+    drawing.SetTextColor(colors::Red);
+    drawing.TextOut(
+        60, 60, changed ? "D\u00e9tect\u00e9 \u05e9\u05dc\u05d5\u05dd" : "De\u0301tecte \u05e9\u05dc\u05dd");
+    drawing.FillRect(100, 5, 103, 45, colors::Blue);
+    drawing.TextOut(150, 80, changed ? "" : "gone");
+    drawing.TextOut(220, 80, changed ? "7 dB  " : "17 dB  ");  // the white cell's end, where no glyph is
+}
+
+// A readout of which one figure changed.
+void RecordReadout(CanvasRecording& drawing, bool changed) {
+    drawing.Start(300, 30);
+    drawing.FillRect(0, 0, 300, 30, colors::PanelBackground);
+    drawing.SelectFont(SpectrumFont);
+    drawing.TextOut(0, 0, changed ? "Peak level=-45.3dB at 433.2MHz" : "Peak level=-47.3dB at 433.2MHz");
+}
+
 // A block of pixels between fills: over what came before it, under what comes after.
 void RecordPixels(CanvasRecording& drawing, int blockX) {
     drawing.Start(80, 40);
@@ -358,6 +384,12 @@ class QtCanvasPixelsTest : public QObject {
         QTest::newRow("colours laid over each other, moved")
             << Recorder([](CanvasRecording& d) { RecordLayers(d); })
             << Recorder([](CanvasRecording& d) { RecordLayers(d, true); }) << 1.0;
+        QTest::newRow("texts written again")
+            << Recorder([](CanvasRecording& d) { RecordTexts(d, false); })
+            << Recorder([](CanvasRecording& d) { RecordTexts(d, true); }) << 1.0;
+        QTest::newRow("a figure of a readout changed: its glyphs only")
+            << Recorder([](CanvasRecording& d) { RecordReadout(d, false); })
+            << Recorder([](CanvasRecording& d) { RecordReadout(d, true); }) << 0.25;
         QTest::newRow("a block of pixels moved")
             << Recorder([](CanvasRecording& d) { RecordPixels(d, 8); })
             << Recorder([](CanvasRecording& d) { RecordPixels(d, 20); }) << 1.0;
