@@ -42,6 +42,22 @@ class ChangedArea {
     bool AnyIn(int band, int left, int right) const { return NextIn(band, left, right) < right; }
     // Whether all of the box changed.
     bool Covers(Box box) const;
+    // Whether the column changed anywhere within rows [top, bottom): most columns a pass
+    // replays lie where nothing changed, and are told so here without a call.
+    bool AnyDown(int column, int top, int bottom) const {
+        if (column < 0 || column >= width_) return false;
+        if (top < 0) top = 0;
+        if (bottom > height_) bottom = height_;
+        if (bottom <= top) return false;
+        const Word* w = columnBands_.data() + static_cast<std::ptrdiff_t>(column) * wordsPerColumn_;
+        const int first = top / BandRows, last = (bottom - 1) / BandRows;
+        if (wordsPerColumn_ == 1) {
+            Word bits = w[0] >> first;
+            if (last - first < WordBits - 1) bits &= (Word{1} << (last - first + 1)) - 1;
+            return bits != 0;
+        }
+        return NextBand(w, first, last + 1, 0) <= last;
+    }
     // Calls run(top, bottom) for each run of bands, as rows, where the column changed within
     // [top, bottom): a bar or a step crosses many bands, a row of the area holds few changes.
     template <typename Run>

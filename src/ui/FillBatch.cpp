@@ -68,10 +68,9 @@ bool FillBatch::Touches(int left, int top, int right, int bottom) const {
     top = std::max(top, 0);
     bottom = std::min(bottom, clip_->Height());
     if (right - left <= NarrowColumns) {
-        bool touches = false;
-        for (int x = left; x < right && !touches; ++x)
-            clip_->ForEachRunDown(x, top, bottom, [&](int, int) { touches = true; });
-        return touches;
+        for (int x = left; x < right; ++x)
+            if (clip_->AnyDown(x, top, bottom)) return true;
+        return false;
     }
     for (int band = clip_->BandOf(top), last = clip_->BandOf(bottom - 1); top < bottom && band <= last;
          ++band)
@@ -112,13 +111,6 @@ void FillBatch::Add(int left, int top, int right, int bottom, Color color) {
         });
     }
     AddWithin(pieceLeft, pieceTop, pieceRight, pieceBottom);
-}
-
-void FillBatch::AddColumn(int x, int top, int bottom, Color color) {
-    if (bottom <= top) return;
-    if (!(color == color_)) Paint();
-    color_ = color;
-    AddColumnWithin(x, top, bottom);
 }
 
 void FillBatch::AddColumnWithin(int x, int top, int bottom) {

@@ -31,7 +31,12 @@ class FillBatch {
     // Right and bottom exclusive; an empty span adds nothing. Another colour paints the batch first.
     void Add(int left, int top, int right, int bottom, Color color);
     // The same for a span one column wide, rows [top, bottom): a bar, a step of a template.
-    void AddColumn(int x, int top, int bottom, Color color);
+    void AddColumn(int x, int top, int bottom, Color color) {
+        if (bottom <= top || (clip_ && !clip_->AnyDown(x, top, bottom))) return;
+        if (!(color == color_)) Paint();
+        color_ = color;
+        AddColumnWithin(x, top, bottom);
+    }
     // Paints what was gathered and empties the batch.
     void Paint();
 

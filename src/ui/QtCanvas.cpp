@@ -249,9 +249,15 @@ void QtCanvas::LineTo(int x, int y) {
         else if (y < penY_)
             fills_.AddColumn(x, y + 1, penY_ + 1, pen_.color);
     } else if (pen_.width <= 1 && y == penY_) {
-        // Along a row: one span.
+        // Along a row: one span; of one pixel, a flat step of a template.
         const int lastX = x - (x > penX_) + (x < penX_);
-        fills_.Add(std::min(penX_, lastX), y, std::max(penX_, lastX) + 1, y + 1, pen_.color);
+        if (lastX == penX_)
+            fills_.AddColumn(penX_, y, y + 1, pen_.color);
+        else
+            fills_.Add(std::min(penX_, lastX), y, std::max(penX_, lastX) + 1, y + 1, pen_.color);
+    } else if (pen_.width <= 1 && std::abs(x - penX_) == 1 && std::abs(y - penY_) == 1) {
+        // A diagonal step: Bresenham's one pixel, the current point.
+        fills_.AddColumn(penX_, penY_, penY_ + 1, pen_.color);
     } else if (pen_.width <= 1 && std::abs(x - penX_) == 1 && std::abs(y - penY_) >= 2) {
         // A step to the next column, as the templates' lines at one pixel a byte are: Bresenham's
         // steps put the first half of the rows, rounded up, in the first column, the rest in the

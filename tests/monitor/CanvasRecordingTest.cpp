@@ -181,11 +181,14 @@ TEST(ChangedArea, KeepsTheColumnsEachBandOfRowsChangedIn) {
     const auto rowsOf = [&](int column, int top, int bottom) {
         down.clear();
         area.ForEachRunDown(column, top, bottom, [&](int t, int b) { down.emplace_back(t, b); });
+        EXPECT_EQ(area.AnyDown(column, top, bottom), !down.empty()) << column << ": " << top << "-" << bottom;
         return down;
     };
     EXPECT_EQ(rowsOf(65, 3, 28), (std::vector<std::pair<int, int>>{{3, 8}, {24, 28}}));
     EXPECT_EQ(rowsOf(7, 0, 30), (std::vector<std::pair<int, int>>{{8, 30}}));
     EXPECT_EQ(rowsOf(40, 0, 24), (std::vector<std::pair<int, int>>{}));
+    EXPECT_EQ(rowsOf(12, 0, 8), (std::vector<std::pair<int, int>>{{0, 8}}));
+    EXPECT_EQ(rowsOf(12, 24, 40), (std::vector<std::pair<int, int>>{{24, 30}}));
     EXPECT_EQ(rowsOf(130, 0, 30), (std::vector<std::pair<int, int>>{}));  // right of the area
     ChangedArea tall;                                                     // more bands than a word holds
     tall.Start(10, 600);
@@ -194,6 +197,8 @@ TEST(ChangedArea, KeepsTheColumnsEachBandOfRowsChangedIn) {
     std::vector<std::pair<int, int>> tallRuns;
     tall.ForEachRunDown(2, 0, 600, [&](int t, int b) { tallRuns.emplace_back(t, b); });
     EXPECT_EQ(tallRuns, (std::vector<std::pair<int, int>>{{8, 16}, {496, 592}}));
+    EXPECT_TRUE(tall.AnyDown(2, 400, 600));
+    EXPECT_FALSE(tall.AnyDown(2, 16, 496));
     EXPECT_TRUE(area.AnyIn(0, 69, 100));
     EXPECT_FALSE(area.AnyIn(0, 20, 60));
     EXPECT_TRUE(area.AnyIn(3, -5, 1));  // from left of the area

@@ -191,6 +191,9 @@ void RecordLines(CanvasRecording& drawing) {
     Levels levels{3};
     drawing.MoveTo(1, 40);
     for (int x = 0; x < 90; ++x) drawing.LineTo(x, levels.Next(90));
+    // Steps to the next column of every height near the flat, as templates make them.
+    drawing.MoveTo(0, 80);
+    for (int x = 1, y = 80; x < 40; ++x) drawing.LineTo(x, y += (x * 7 % 5) - 2);
     drawing.MoveTo(-5, -7);  // running off the area
     drawing.LineTo(100, 60);
 }
