@@ -115,7 +115,37 @@ void CanvasRecording::Start(int width, int height) {
 }
 
 void CanvasRecording::Replay(Canvas& target) const {
-    for (const Call& call : calls_) {
+    Replay(target, 0, calls_.size());
+}
+
+void CanvasRecording::Replay(Canvas& target, std::size_t from, std::size_t to) const {
+    to = std::min(to, calls_.size());
+    if (from > 0 && from < to) {
+        // What the calls before from leave to draw with.
+        DrawState state;
+        for (std::size_t i = 0; i < from; ++i) {
+            const Call& call = calls_[i];
+            if (call.kind == Call::Move || call.kind == Call::Line) {
+                state.x = call.a;
+                state.y = call.b;
+            } else if (call.kind == Call::Path) {
+                state.x = steps_[static_cast<std::size_t>(call.a + call.b - 1)].x;
+                state.y = steps_[static_cast<std::size_t>(call.a + call.b - 1)].y;
+            } else if (call.kind == Call::TextColor) {
+                state.textColor = call.color;
+            } else if (call.kind == Call::SelectPen) {
+                state.pen = Pen{call.color, call.a};
+            } else if (call.kind == Call::SelectFont) {
+                state.font = fonts_[static_cast<std::size_t>(call.a)];
+            }
+        }
+        target.SelectPen(state.pen);
+        target.SelectFont(state.font);
+        target.SetTextColor(state.textColor);
+        target.MoveTo(state.x, state.y);
+    }
+    for (std::size_t i = from; i < to; ++i) {
+        const Call& call = calls_[i];
         switch (call.kind) {
             case Call::Fill:
                 target.FillRect(call.a, call.b, call.c, call.d, call.color);
@@ -152,6 +182,49 @@ void CanvasRecording::Replay(Canvas& target) const {
             }
         }
     }
+}
+
+std::size_t CanvasRecording::SameFirstCalls(const CanvasRecording& other) const {
+    if (width_ != other.width_ || height_ != other.height_) return 0;
+    const std::size_t most = std::min(calls_.size(), other.calls_.size());
+    std::size_t i = 0;
+    for (; i < most; ++i) {
+        const Call& n = calls_[i];
+        const Call& o = other.calls_[i];
+        if (n.kind != o.kind) break;
+        bool same = false;
+        switch (n.kind) {
+            case Call::Path:
+                same = n.b == o.b && std::equal(steps_.begin() + n.a, steps_.begin() + n.a + n.b,
+                                                other.steps_.begin() + o.a);
+                break;
+            case Call::Text:
+                same = n.a == o.a && n.b == o.b && TextOf(n) == other.TextOf(o);
+                break;
+            case Call::SelectFont:
+                same = fonts_[static_cast<std::size_t>(n.a)] == other.fonts_[static_cast<std::size_t>(o.a)];
+                break;
+            case Call::Pixels: {
+                const std::uint32_t* block = pixels_.data() + n.c;
+                const std::uint32_t* last = other.pixels_.data() + o.c;
+                const auto size = 2 + static_cast<std::ptrdiff_t>(block[0]) * block[1];
+                same = n.a == o.a && n.b == o.b && block[0] == last[0] && block[1] == last[1] &&
+                       std::equal(block, block + size, last);
+                break;
+            }
+            default:
+                same = n == o;
+                break;
+        }
+        if (!same) break;
+    }
+    return i;
+}
+
+std::size_t CanvasRecording::StepsOfFirstCalls(std::size_t calls) const {
+    for (std::size_t i = calls; i < calls_.size(); ++i)
+        if (calls_[i].kind == Call::Path) return static_cast<std::size_t>(calls_[i].a);
+    return steps_.size();
 }
 
 void CanvasRecording::AddChangesSince(const CanvasRecording& before, const TextChange& textChange,

@@ -17,6 +17,14 @@ class CanvasRecording final : public Canvas {
     void Start(int width, int height);
     // The calls since Start, in order, on target (which has the same size).
     void Replay(Canvas& target) const;
+    // The calls [from, to), after the pen, font, text colour and point the calls before from leave.
+    void Replay(Canvas& target, std::size_t from, std::size_t to) const;
+    std::size_t Calls() const { return calls_.size(); }
+    // How many of the first calls are the same as other's, what they draw and all: none when the
+    // sizes differ.
+    std::size_t SameFirstCalls(const CanvasRecording& other) const;
+    // The path steps the first calls draw.
+    std::size_t StepsOfFirstCalls(std::size_t calls) const;
     // Whether the first call fills the whole area, so that nothing painted before shows.
     bool CoversWholeArea() const;
     // The same calls on the same size: the same pixels.

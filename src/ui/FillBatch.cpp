@@ -14,8 +14,8 @@ constexpr int NarrowestForPainter = 16;
 // Spans this narrow are cut to the clip column by column, wider ones band by band.
 constexpr int NarrowColumns = 2;
 
-// The painter's image, when a pixel written into it is what the painter would paint: 32 bits a
-// pixel, not shared (a write would part it from the painter's), no clip, transform or blending.
+}  // namespace
+
 QImage* WritableImage(QPainter& painter) {
     QPaintDevice* device = painter.device();
     if (!device || device->devType() != QInternal::Image) return nullptr;
@@ -28,8 +28,6 @@ QImage* WritableImage(QPainter& painter) {
                        painter.opacity() == 1.0;
     return opaque32 && plain && image->isDetached() ? image : nullptr;
 }
-
-}  // namespace
 
 FillBatch::FillBatch(QPainter& painter) : painter_(painter) {
     if (QImage* image = WritableImage(painter)) {

@@ -17,6 +17,10 @@
 
 namespace kestal {
 
+// The painter's image, when a pixel written into it is what the painter would paint: 32 bits a
+// pixel, not shared (a write would part it from the painter's), no clip, transform or blending.
+QImage* WritableImage(QPainter& painter);
+
 class FillBatch {
   public:
     explicit FillBatch(QPainter& painter);

@@ -73,6 +73,7 @@ QRegion PanelView::RunPass() {
     }
     std::swap(shown_, next_);
     FindChanges(next_, shown_, changed_);
+    steady_.Follow(next_, shown_);
     return changed_.Empty() ? QRegion() : ScreenRegion(changed_);
 }
 
@@ -97,12 +98,12 @@ void PanelView::paintEvent(QPaintEvent* event) {
     {
         QPainter painter(&pixels);
         if (exposed == QRegion(rect())) {
-            PaintRecording(painter, shown_);
+            steady_.Paint(painter, shown_);
         } else {
             exposedArea_.Start(shown_.Width(), shown_.Height());
             for (const QRect& part : exposed)
                 exposedArea_.Add({part.left(), part.top(), part.right() + 1, part.bottom() + 1});
-            PaintRecording(painter, shown_, exposedArea_);
+            steady_.Paint(painter, shown_, &exposedArea_);
         }
     }
     QPainter painter(this);

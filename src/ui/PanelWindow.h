@@ -10,6 +10,7 @@
 #include "monitor/CanvasRecording.h"
 #include "monitor/ChangedArea.h"
 #include "ui/FrameSlot.h"
+#include "ui/SteadyLayer.h"
 
 namespace kestal {
 
@@ -52,6 +53,7 @@ class PanelView : public QWidget {
     CanvasRecording next_;
     ChangedArea changed_;      // where the last pass differs from the one before
     ChangedArea exposedArea_;  // what a paint event paints
+    SteadyLayer steady_;       // the pixels of the calls the last passes had the same
     bool passDue_ = true;
     int passCount_ = 0;
 };

@@ -86,6 +86,16 @@ TEST(CanvasRecording, PlaysAgainTheCallsOfTheDrawing) {
     const std::vector<std::string> tail(direct.calls.end() - 3, direct.calls.end());
     EXPECT_EQ(tail, (std::vector<std::string>{"fill 200 90 203 91 16 32 48", "fill 200 91 202 92 255 0 0",
                                               "fill 202 91 203 92 0 0 255"}));
+    // From the middle on: first what the calls before leave to draw with, then the calls.
+    CallLog part;
+    recording.Replay(part, 5, 9);
+    CallLog want;
+    want.SelectPen({colors::Red, 2});
+    want.SelectFont({});
+    want.SetTextColor(colors::Black);
+    want.MoveTo(50, 18);
+    want.calls.insert(want.calls.end(), direct.calls.begin() + 5, direct.calls.begin() + 9);
+    EXPECT_EQ(part.calls, want.calls);
     // And again after a fresh start: nothing of the earlier drawing is left.
     recording.Start(direct.Width(), direct.Height());
     Draw(recording, "15 (06)дБ");
@@ -104,6 +114,11 @@ TEST(CanvasRecording, SameOnlyForTheSameCallsOnTheSameSize) {
     EXPECT_TRUE(record(240, "15 (06)дБ").SameAs(record(240, "15 (06)дБ")));
     EXPECT_FALSE(record(240, "15 (06)дБ").SameAs(record(240, "15 (07)дБ")));
     EXPECT_FALSE(record(240, "15 (06)дБ").SameAs(record(241, "15 (06)дБ")));
+    // The same first calls: up to the first text, whose level differs.
+    const CanvasRecording drawn = record(240, "15 (06)дБ");
+    EXPECT_EQ(drawn.SameFirstCalls(record(240, "15 (06)дБ")), drawn.Calls());
+    EXPECT_EQ(drawn.SameFirstCalls(record(240, "15 (07)дБ")), 8u);
+    EXPECT_EQ(drawn.SameFirstCalls(record(241, "15 (06)дБ")), 0u);
     // The texts' boundaries count, not only their bytes: "ab" + "c" is not "a" + "bc".
     CanvasRecording a, b;
     a.Start(10, 10);
@@ -124,6 +139,22 @@ TEST(CanvasRecording, SameOnlyForTheSameCallsOnTheSameSize) {
     EXPECT_TRUE(block(one, 2).SameAs(block(one, 2)));
     EXPECT_FALSE(block(one, 2).SameAs(block(other, 2)));
     EXPECT_FALSE(block(one, 2).SameAs(block(one, 4)));
+    EXPECT_EQ(block(one, 2).SameFirstCalls(block(other, 2)), 0u);
+    // Paths count by their steps.
+    const auto paths = [](int lastY) {
+        CanvasRecording r;
+        r.Start(10, 10);
+        const PathStep first[] = {{0, 0, true}, {5, 5}, {9, 5}}, second[] = {{0, 9, true}, {9, lastY}};
+        r.Path(first, 3);
+        r.FillRect(0, 0, 2, 2, colors::Red);
+        r.Path(second, 2);
+        return r;
+    };
+    EXPECT_EQ(paths(9).SameFirstCalls(paths(8)), 2u);
+    EXPECT_EQ(paths(9).SameFirstCalls(paths(9)), 3u);
+    EXPECT_EQ(paths(9).StepsOfFirstCalls(0), 0u);
+    EXPECT_EQ(paths(9).StepsOfFirstCalls(2), 3u);
+    EXPECT_EQ(paths(9).StepsOfFirstCalls(3), 5u);
 }
 
 // Only a drawing whose first call fills all of its area hides what was there before it.

@@ -15,6 +15,7 @@
 #include "monitor/CanvasRecording.h"
 #include "monitor/SpectrumDisplay.h"
 #include "ui/QtCanvas.h"
+#include "ui/SteadyLayer.h"
 
 using namespace kestal;
 
@@ -442,6 +443,50 @@ class QtCanvasPixelsTest : public QObject {
             difference = FirstDifference(screen, want);
             QVERIFY2(difference.isEmpty(), qPrintable(named("on the screen: " + difference)));
         }
+
+        // The same where the calls the two passes have the same were kept as a layer: a third
+        // pass like the last, and the next painted where it changed.
+        SteadyLayer layer;
+        layer.Follow(before, after);
+        layer.Follow(before, after);
+        QCOMPARE(layer.Calls() > 0,
+                 after.StepsOfFirstCalls(after.SameFirstCalls(before)) >= SteadyLayer::StepsWorthKeeping);
+        QImage pixels = Painted(before, Painting::IntoImage);
+        {
+            QPainter painter(&pixels);
+            layer.Paint(painter, after, &changed);
+        }
+        const QString difference = FirstDifference(pixels, want);
+        QVERIFY2(difference.isEmpty(), qPrintable("over the steady layer: " + difference));
+    }
+
+    // The layer is made once the same first calls were drawn three passes in a row, kept while
+    // they stay, and dropped when one of them changes; painted whole, it shows the whole pass.
+    void aSteadyLayerIsKeptWhileItsFirstCallsStay() {
+        CanvasRecording pass[4];
+        RecordSpectrum(pass[0], {128, 0, true, false}, 0);
+        RecordSpectrum(pass[1], {128, 0, true, false}, 1);  // the bars and a template step moved
+        RecordSpectrum(pass[2], {128, 0, true, false}, 0);
+        RecordSpectrum(pass[3], {128, 0, false, false}, 0);  // the templates hidden
+        SteadyLayer layer;
+        layer.Follow(pass[0], pass[1]);
+        QCOMPARE(layer.Calls(), std::size_t{0});
+        layer.Follow(pass[1], pass[2]);
+        const std::size_t same = pass[2].SameFirstCalls(pass[1]);
+        QVERIFY(same > 0 && same < pass[2].Calls());
+        QCOMPARE(layer.Calls(), same);  // the dynamic template stayed, the main one moved
+        layer.Follow(pass[2], pass[2]);
+        QCOMPARE(layer.Calls(), same);  // kept, though more calls are the same now
+        QImage pixels(560, 290, QImage::Format_RGB32);
+        pixels.fill(qRgb(1, 2, 3));
+        {
+            QPainter painter(&pixels);
+            layer.Paint(painter, pass[2]);
+        }
+        const QString difference = FirstDifference(pixels, Painted(pass[2], Painting::Reference));
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+        layer.Follow(pass[2], pass[3]);
+        QCOMPARE(layer.Calls(), std::size_t{0});
     }
 
     // A pass that paints the whole panel first hides what was on the screen; where a drawing
