@@ -1,7 +1,9 @@
 #include "ui/FillBatch.h"
 
+#include <QPaintEngine>
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 namespace kestal {
 
@@ -16,27 +18,33 @@ constexpr int NarrowColumns = 2;
 
 }  // namespace
 
-QImage* WritableImage(QPainter& painter) {
-    QPaintDevice* device = painter.device();
-    if (!device || device->devType() != QInternal::Image) return nullptr;
+PainterPixels PixelsOf(QPainter& painter, int width, int height) {
+    QPaintEngine* engine = painter.paintEngine();
+    QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image) return {};
     auto* image = static_cast<QImage*>(device);
     const QImage::Format format = image->format();
     const bool opaque32 = format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
                           format == QImage::Format_ARGB32_Premultiplied;
-    const bool plain = !painter.hasClipping() && painter.deviceTransform().isIdentity() &&
+    const QTransform move = painter.deviceTransform();
+    const bool plain = !painter.hasClipping() && move.type() <= QTransform::TxTranslate &&
+                       move.dx() == std::round(move.dx()) && move.dy() == std::round(move.dy()) &&
                        painter.compositionMode() == QPainter::CompositionMode_SourceOver &&
                        painter.opacity() == 1.0;
-    return opaque32 && plain && image->isDetached() ? image : nullptr;
+    if (!opaque32 || !plain || !image->isDetached()) return {};
+    const int dx = static_cast<int>(move.dx()), dy = static_cast<int>(move.dy());
+    return {reinterpret_cast<QRgb*>(image->bits()),
+            image->bytesPerLine() / 4,
+            dx,
+            dy,
+            std::max(0, -dx),
+            std::max(0, -dy),
+            std::min(width, image->width() - dx),
+            std::min(height, image->height() - dy)};
 }
 
-FillBatch::FillBatch(QPainter& painter) : painter_(painter) {
-    if (QImage* image = WritableImage(painter)) {
-        pixels_ = reinterpret_cast<QRgb*>(image->bits());
-        pixelsWidth_ = image->width();
-        pixelsHeight_ = image->height();
-        stride_ = image->bytesPerLine() / 4;
-    }
-}
+FillBatch::FillBatch(QPainter& painter, int width, int height)
+    : painter_(painter), pixels_(PixelsOf(painter, width, height)) {}
 
 bool FillBatch::Joined(Span* list, int count, const Span& span, bool alongRows) {
     if (count == 0) return false;
@@ -146,29 +154,31 @@ void FillBatch::AddWithin(int left, int top, int right, int bottom) {
 }
 
 void FillBatch::Write(int left, int top, int right, int bottom) {
-    left = std::max(left, 0);
-    top = std::max(top, 0);
-    right = std::min(right, pixelsWidth_);
-    bottom = std::min(bottom, pixelsHeight_);
+    left = std::max(left, pixels_.left);
+    top = std::max(top, pixels_.top);
+    right = std::min(right, pixels_.right);
+    bottom = std::min(bottom, pixels_.bottom);
     if (right <= left || bottom <= top) return;
     const QRgb pixel = qRgb(color_.r, color_.g, color_.b);
-    const qsizetype stride = stride_;
-    QRgb* row = pixels_ + top * stride;
-    if (right - left == 1) {
-        for (int y = top; y < bottom; ++y, row += stride) row[left] = pixel;
+    const qsizetype stride = pixels_.stride;
+    QRgb* row = pixels_.At(left, top);
+    const int width = right - left;
+    if (width == 1) {
+        for (int y = top; y < bottom; ++y, row += stride) *row = pixel;
         return;
     }
     for (int y = top; y < bottom; ++y, row += stride)
-        for (int x = left; x < right; ++x) row[x] = pixel;
+        for (int x = 0; x < width; ++x) row[x] = pixel;
 }
 
 void FillBatch::WriteColumn(int x, int top, int bottom) {
-    if (x < 0 || x >= pixelsWidth_) return;
-    top = std::max(top, 0);
-    bottom = std::min(bottom, pixelsHeight_);
+    if (x < pixels_.left || x >= pixels_.right) return;
+    top = std::max(top, pixels_.top);
+    bottom = std::min(bottom, pixels_.bottom);
+    if (bottom <= top) return;
     const QRgb pixel = qRgb(color_.r, color_.g, color_.b);
-    QRgb* p = pixels_ + top * stride_ + x;
-    for (int y = top; y < bottom; ++y, p += stride_) *p = pixel;
+    QRgb* p = pixels_.At(x, top);
+    for (int y = top; y < bottom; ++y, p += pixels_.stride) *p = pixel;
 }
 
 void FillBatch::Paint() {

@@ -17,13 +17,27 @@
 
 namespace kestal {
 
-// The painter's image, when a pixel written into it is what the painter would paint: 32 bits a
-// pixel, not shared (a write would part it from the painter's), no clip, transform or blending.
-QImage* WritableImage(QPainter& painter);
+// The pixels of the image a painter paints on, where a pixel written into them is what the
+// painter would paint: 32 bits a pixel, not shared (a write would part it from the painter's), no
+// clip set, no blending, moved by whole pixels only (a widget painted into its window's store).
+struct PainterPixels {
+    QRgb* bits = nullptr;  // the image's first pixel
+    qsizetype stride = 0;  // pixels from one row to the next
+    int dx = 0, dy = 0;    // where the painter's (0, 0) lies in the image
+    // The painter's columns and rows that may be written: in the image, and in the area asked for.
+    int left = 0, top = 0, right = 0, bottom = 0;
+
+    explicit operator bool() const { return bits != nullptr; }
+    // The pixel at the painter's (x, y), which lies within the limits.
+    QRgb* At(int x, int y) const { return bits + (y + dy) * stride + (x + dx); }
+};
+// The pixels of the painter's [0, width) x [0, height); none when they cannot be written straight.
+PainterPixels PixelsOf(QPainter& painter, int width, int height);
 
 class FillBatch {
   public:
-    explicit FillBatch(QPainter& painter);
+    // Paints within [0, width) x [0, height) of the painter.
+    FillBatch(QPainter& painter, int width, int height);
     FillBatch(const FillBatch&) = delete;
     FillBatch& operator=(const FillBatch&) = delete;
 
@@ -69,12 +83,8 @@ class FillBatch {
 
     QPainter& painter_;
     const ChangedArea* clip_ = nullptr;
-    // The painter's image, when spans may be written into it straight: its first pixel, its
-    // size, and the pixels from one row to the next.
-    QRgb* pixels_ = nullptr;
-    int pixelsWidth_ = 0;
-    int pixelsHeight_ = 0;
-    qsizetype stride_ = 0;
+    // The painter's pixels, when spans may be written into them straight.
+    PainterPixels pixels_;
     Color color_{};
     int spanCount_ = 0;
     int columnCount_ = 0;

@@ -10,6 +10,7 @@
 
 #include "app/CMainFrame.h"
 #include "monitor/PanelMenu.h"
+#include "ui/FillBatch.h"
 #include "ui/QtCanvas.h"
 
 namespace kestal {
@@ -91,22 +92,32 @@ void PanelView::paintEvent(QPaintEvent* event) {
         const QRegion later = RunPass() - exposed;
         if (!later.isEmpty()) update(later);
     }
-    const qreal ratio = devicePixelRatioF();
-    const QSize size = QSize(shown_.Width(), shown_.Height()) * ratio;
-    if (size.isEmpty() || exposed.isEmpty()) return;
-    QImage& pixels = SharedPixels(size, ratio);
-    {
-        QPainter painter(&pixels);
+    if (shown_.Width() <= 0 || shown_.Height() <= 0 || exposed.isEmpty()) return;
+    const auto paint = [&](QPainter& painter) {
         if (exposed == QRegion(rect())) {
             steady_.Paint(painter, shown_);
-        } else {
-            exposedArea_.Start(shown_.Width(), shown_.Height());
-            for (const QRect& part : exposed)
-                exposedArea_.Add({part.left(), part.top(), part.right() + 1, part.bottom() + 1});
-            steady_.Paint(painter, shown_, &exposedArea_);
+            return;
         }
-    }
+        exposedArea_.Start(shown_.Width(), shown_.Height());
+        for (const QRect& part : exposed)
+            exposedArea_.Add({part.left(), part.top(), part.right() + 1, part.bottom() + 1});
+        steady_.Paint(painter, shown_, &exposedArea_);
+    };
     QPainter painter(this);
+    if (PixelsOf(painter, width(), height())) {
+        // Straight into the window's store, where the canvas writes its spans itself: what is
+        // painted is only what was asked for, and nothing needs copying after.
+        paint(painter);
+        return;
+    }
+    // Elsewhere (a picture of the panel, a screen of more device pixels than pixels) into an
+    // image the canvas can write into, copied after.
+    const qreal ratio = devicePixelRatioF();
+    QImage& pixels = SharedPixels(QSize(shown_.Width(), shown_.Height()) * ratio, ratio);
+    {
+        QPainter imagePainter(&pixels);
+        paint(imagePainter);
+    }
     for (const QRect& part : exposed)
         painter.drawImage(
             part, pixels,

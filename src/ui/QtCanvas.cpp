@@ -398,11 +398,11 @@ void FindChanges(const CanvasRecording& before, const CanvasRecording& after, Ch
 
 QRegion ScreenRegion(const ChangedArea& changed) {
     if (changed.Whole()) return QRegion(0, 0, changed.Width(), changed.Height());
-    // Every rectangle costs a copy and a request to the X server of its own: runs are widened to
-    // whole cache lines of the screen's rows, and runs a few of those apart join, for a few more
-    // pixels painted and copied.
-    constexpr int BlockColumns = 16;
-    constexpr int JoinedGap = 4 * BlockColumns;
+    // Every rectangle costs a request to the X server of its own, every pixel a write into the
+    // window's store (the costlier, from memory not in the cache): runs are widened to half cache
+    // lines of the store's rows, and runs one of those apart join.
+    constexpr int BlockColumns = 8;
+    constexpr int JoinedGap = 2 * BlockColumns;
     std::vector<QRect> rects;
     for (int band = 0; band < changed.Bands(); ++band) {
         const int top = band * ChangedArea::BandRows;

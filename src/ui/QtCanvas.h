@@ -49,9 +49,9 @@ class QtCanvas final : public Canvas {
 
     QPainter& painter_;
     const ChangedArea* clip_ = nullptr;
-    FillBatch fills_{painter_};
     int width_;
     int height_;
+    FillBatch fills_{painter_, width_, height_};
     Color textColor_ = colors::Black;
     Pen pen_{};
     Font font_{};

@@ -63,40 +63,42 @@ void SteadyLayer::Follow(const CanvasRecording& last, const CanvasRecording& nex
     lastSame_ = same;
 }
 
-void SteadyLayer::PaintBox(QRgb* pixels, qsizetype stride, const ChangedArea::Box& box) const {
+void SteadyLayer::PaintBox(const PainterPixels& pixels, ChangedArea::Box box) const {
+    box.left = std::max(box.left, pixels.left);
+    box.top = std::max(box.top, pixels.top);
+    box.right = std::min(box.right, pixels.right);
+    box.bottom = std::min(box.bottom, pixels.bottom);
+    if (box.right <= box.left || box.bottom <= box.top) return;
     for (int y = box.top; y < box.bottom; ++y)
-        std::fill(pixels + y * stride + box.left, pixels + y * stride + box.right, background_);
+        std::fill(pixels.At(box.left, y), pixels.At(box.left, y) + (box.right - box.left), background_);
     for (int x = box.left; x < box.right; ++x) {
-        for (std::uint32_t i = columnRuns_[static_cast<std::size_t>(x)];
-             i < columnRuns_[static_cast<std::size_t>(x) + 1]; ++i) {
+        const auto column = static_cast<std::size_t>(x);
+        for (std::uint32_t i = columnRuns_[column]; i < columnRuns_[column + 1]; ++i) {
             const Run& run = runs_[i];
             if (run.top >= box.bottom) break;
-            QRgb* p = pixels + std::max<int>(run.top, box.top) * stride + x;
-            for (int y = std::max<int>(run.top, box.top); y < std::min<int>(run.bottom, box.bottom);
-                 ++y, p += stride)
-                *p = run.colour;
+            const int top = std::max<int>(run.top, box.top), bottom = std::min<int>(run.bottom, box.bottom);
+            QRgb* p = pixels.At(x, top);
+            for (int y = top; y < bottom; ++y, p += pixels.stride) *p = run.colour;
         }
     }
 }
 
 void SteadyLayer::Paint(QPainter& painter, const CanvasRecording& drawing, const ChangedArea* clip) const {
-    QImage* image = calls_ > 0 ? WritableImage(painter) : nullptr;
-    if (!image || image->width() < drawing.Width() || image->height() < drawing.Height() ||
-        width_ != drawing.Width() || height_ != drawing.Height()) {
+    const PainterPixels pixels =
+        calls_ > 0 ? PixelsOf(painter, drawing.Width(), drawing.Height()) : PainterPixels{};
+    if (!pixels || width_ != drawing.Width() || height_ != drawing.Height()) {
         if (clip)
             PaintRecording(painter, drawing, *clip);
         else
             PaintRecording(painter, drawing);
         return;
     }
-    auto* pixels = reinterpret_cast<QRgb*>(image->bits());
-    const qsizetype stride = image->bytesPerLine() / 4;
     if (clip) {
-        for (const ChangedArea::Box& box : clip->Boxes()) PaintBox(pixels, stride, box);
+        for (const ChangedArea::Box& box : clip->Boxes()) PaintBox(pixels, box);
         QtCanvas canvas(painter, drawing.Width(), drawing.Height(), *clip);
         drawing.Replay(canvas, calls_, drawing.Calls());
     } else {
-        PaintBox(pixels, stride, {0, 0, width_, height_});
+        PaintBox(pixels, {0, 0, width_, height_});
         QtCanvas canvas(painter, drawing.Width(), drawing.Height());
         drawing.Replay(canvas, calls_, drawing.Calls());
     }

@@ -11,6 +11,7 @@
 
 #include "monitor/CanvasRecording.h"
 #include "monitor/ChangedArea.h"
+#include "ui/FillBatch.h"
 
 namespace kestal {
 
@@ -38,7 +39,7 @@ class SteadyLayer {
 
     // Made of the first calls of drawing; false when they paint too many runs to be worth it.
     bool Make(const CanvasRecording& drawing, std::size_t calls);
-    void PaintBox(QRgb* pixels, qsizetype stride, const ChangedArea::Box& box) const;
+    void PaintBox(const PainterPixels& pixels, ChangedArea::Box box) const;
 
     // The layer is its background and, column by column, the runs of other colours: a few a
     // column (the templates' lines, the axis), close together for the columns a pass changed.

@@ -2,6 +2,7 @@
 // define them, pixel for pixel: however the canvas groups its calls into QPainter's, the panels
 // look the same.
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QtTest>
 #include <algorithm>
@@ -178,7 +179,7 @@ void RecordSpectrum(CanvasRecording& drawing, SpectrumCase c, int cycle = 0) {
 
 // Lines from a centre to every direction, short and long, steep and shallow, and a chain of
 // joined steps, in two colours.
-void RecordLines(CanvasRecording& drawing) {
+void RecordLines(CanvasRecording& drawing, bool moved = false) {
     drawing.Start(90, 90);
     for (int i = 0; i < 48; ++i) {
         const double angle = i * 3.14159265358979 / 24;
@@ -196,7 +197,8 @@ void RecordLines(CanvasRecording& drawing) {
     drawing.MoveTo(0, 80);
     for (int x = 1, y = 80; x < 40; ++x) drawing.LineTo(x, y += (x * 7 % 5) - 2);
     drawing.MoveTo(-5, -7);  // running off the area
-    drawing.LineTo(100, 60);
+    drawing.LineTo(100, moved ? 64 : 60);
+    drawing.LineTo(100, 95);
 }
 
 // Fills, outlines, lines and texts of several colours laid over one another: a later drawing
@@ -346,7 +348,7 @@ class QtCanvasPixelsTest : public QObject {
         QTest::newRow("template steps, span 128") << spectrum({128, 0, true, false});
         QTest::newRow("span 32 from the band's start: left margin") << spectrum({32, 0, true, false});
         QTest::newRow("bars at gain 4, past the top") << spectrum({128, 0, false, true});
-        QTest::newRow("lines in every direction") << Recorder(RecordLines);
+        QTest::newRow("lines in every direction") << Recorder([](CanvasRecording& d) { RecordLines(d); });
         QTest::newRow("colours laid over each other")
             << Recorder([](CanvasRecording& d) { RecordLayers(d); });
         QTest::newRow("a block of pixels between fills")
@@ -388,6 +390,9 @@ class QtCanvasPixelsTest : public QObject {
         QTest::newRow("colours laid over each other, moved")
             << Recorder([](CanvasRecording& d) { RecordLayers(d); })
             << Recorder([](CanvasRecording& d) { RecordLayers(d, true); }) << 1.0;
+        QTest::newRow("lines running off the area, moved")
+            << Recorder([](CanvasRecording& d) { RecordLines(d); })
+            << Recorder([](CanvasRecording& d) { RecordLines(d, true); }) << 1.0;
         QTest::newRow("texts written again")
             << Recorder([](CanvasRecording& d) { RecordTexts(d, false); })
             << Recorder([](CanvasRecording& d) { RecordTexts(d, true); }) << 1.0;
@@ -442,6 +447,29 @@ class QtCanvasPixelsTest : public QObject {
             }
             difference = FirstDifference(screen, want);
             QVERIFY2(difference.isEmpty(), qPrintable(named("on the screen: " + difference)));
+        }
+
+        // Straight into a window's store, which holds the panel at an offset, partly outside it at
+        // a negative one, and clips what its painter paints to the panel: the panel shows the
+        // whole pass, and nothing around it is touched.
+        for (const QPoint offset : {QPoint(17, 9), QPoint(-5, -4)}) {
+            QImage store(after.Width() + 40, after.Height() + 30, QImage::Format_RGB32);
+            store.fill(qRgb(1, 2, 3));
+            store.paintEngine()->setSystemClip(QRegion(QRect(offset, QSize(after.Width(), after.Height()))));
+            for (const bool next : {false, true}) {
+                QPainter painter(&store);
+                painter.translate(offset);
+                if (next)
+                    PaintRecording(painter, after, screenArea);
+                else
+                    PaintRecording(painter, before);
+            }
+            const QRect panel = QRect(offset, QSize(after.Width(), after.Height())) & store.rect();
+            const QString difference =
+                FirstDifference(store.copy(panel), want.copy(panel.translated(-offset)));
+            QVERIFY2(difference.isEmpty(), qPrintable("in a window's store: " + difference));
+            QPainter(&store).fillRect(panel, QColor(1, 2, 3));
+            QCOMPARE(Colours(store), 1);
         }
 
         // The same where the calls the two passes have the same were kept as a layer: a third
