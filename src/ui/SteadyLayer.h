@@ -1,6 +1,6 @@
 // The pixels of a panel's first calls while they stay the same from pass to pass. A spectrum's
 // templates are a thousand steps and more that the station sends again unchanged; where the bars
-// over them changed they are copied from here instead of being drawn again.
+// over them changed they are written from here instead of being drawn again.
 #pragma once
 
 #include <QPainter>
@@ -25,7 +25,8 @@ class SteadyLayer {
     // them, were drawn by three passes in a row.
     void Follow(const CanvasRecording& last, const CanvasRecording& next);
     // The pass last followed on painter (whole, or within clip): the layer's pixels, then the calls
-    // after them. Where the layer cannot be written into the painter's image, the whole pass.
+    // after them. Without a layer, or where the painter's pixels cannot be written straight, all
+    // the calls, as PaintRecording paints them.
     void Paint(QPainter& painter, const CanvasRecording& drawing, const ChangedArea* clip = nullptr) const;
     // The first calls the layer holds; none while there is no layer.
     std::size_t Calls() const { return calls_; }
