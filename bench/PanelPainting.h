@@ -1,6 +1,7 @@
-// One poll cycle's 32 panel passes, recorded once and painted as the panels paint them: onto an
-// image of the panel's client size, through the recording's painting, and copied to the screen's
-// image. A case of the next cycle paints and copies only where each pass changed since the last.
+// One poll cycle's 32 panel passes, recorded once and painted as the panels paint them: straight
+// into the window's store, where the panel lies at an offset. A case of the next cycle paints only
+// where each pass changed since the last, over the panel's steady layer (the first calls the
+// passes drew the same, the templates among them).
 #pragma once
 
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include "monitor/CanvasRecording.h"
 #include "monitor/NullCanvas.h"
 #include "ui/QtCanvas.h"
+#include "ui/SteadyLayer.h"
 
 namespace kestal::bench {
 
@@ -57,39 +59,40 @@ class PanelPainting {
         for (int m = 0; m < MaxModules; ++m) {
             drawings_[m].Start(PaintWidth, PaintHeight);
             passes.Pass(m, drawings_[m]);
+            if (!nextCycle_) continue;
+            // As after three passes with the same first calls.
+            layers_[m].Follow(last_[m], drawings_[m]);
+            layers_[m].Follow(last_[m], drawings_[m]);
         }
     }
 
     void PaintAll() {
         for (int m = 0; m < MaxModules; ++m) {
-            QRegion shown(0, 0, PaintWidth, PaintHeight);
-            {
-                QPainter painter(&image_);
-                if (nextCycle_) {
-                    // What the panel asks Qt to repaint, and paints when asked.
-                    FindChanges(last_[m], drawings_[m], changed_);
-                    shown = ScreenRegion(changed_);
-                    painted_.Start(PaintWidth, PaintHeight);
-                    for (const QRect& part : shown)
-                        painted_.Add({part.left(), part.top(), part.right() + 1, part.bottom() + 1});
-                    PaintRecording(painter, drawings_[m], painted_);
-                } else {
-                    PaintRecording(painter, drawings_[m]);
-                }
+            QPainter painter(&store_);
+            painter.translate(PanelInStore);
+            if (nextCycle_) {
+                // What the panel asks Qt to repaint, and paints when asked.
+                FindChanges(last_[m], drawings_[m], changed_);
+                painted_.Start(PaintWidth, PaintHeight);
+                for (const QRect& part : ScreenRegion(changed_))
+                    painted_.Add({part.left(), part.top(), part.right() + 1, part.bottom() + 1});
+                layers_[m].Paint(painter, drawings_[m], &painted_);
+            } else {
+                PaintRecording(painter, drawings_[m]);
             }
-            QPainter painter(&screen_);
-            for (const QRect& part : shown) painter.drawImage(part, image_, part);
         }
     }
 
   private:
+    static constexpr QPoint PanelInStore{14, 104};
+
     bool nextCycle_;
     CanvasRecording last_[MaxModules];
     CanvasRecording drawings_[MaxModules];
+    SteadyLayer layers_[MaxModules];
     ChangedArea changed_;
     ChangedArea painted_;
-    QImage image_{PaintWidth, PaintHeight, QImage::Format_RGB32};
-    QImage screen_{PaintWidth, PaintHeight, QImage::Format_RGB32};
+    QImage store_{PaintWidth + 40, PaintHeight + 120, QImage::Format_RGB32};
 };
 
 // Text needs a GUI application; offscreen unless the caller chose a platform.
