@@ -19,7 +19,7 @@ constexpr std::size_t MostRunsPerColumn = 8;
 bool SteadyLayer::Make(const CanvasRecording& drawing, std::size_t calls) {
     width_ = drawing.Width();
     height_ = drawing.Height();
-    if (height_ > std::numeric_limits<std::int16_t>::max()) return false;
+    if (width_ <= 0 || height_ <= 0 || height_ > std::numeric_limits<std::int16_t>::max()) return false;
     QImage image(width_, height_, QImage::Format_RGB32);
     {
         QPainter painter(&image);

@@ -515,6 +515,16 @@ class QtCanvasPixelsTest : public QObject {
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
         layer.Follow(pass[2], pass[3]);
         QCOMPARE(layer.Calls(), std::size_t{0});
+
+        // A panel of no pixels (shrunk away) keeps none.
+        CanvasRecording none;
+        none.Start(0, 0);
+        std::vector<PathStep> steps(300, PathStep{1, 1});
+        none.Path(steps.data(), static_cast<int>(steps.size()));
+        SteadyLayer empty;
+        empty.Follow(none, none);
+        empty.Follow(none, none);
+        QCOMPARE(empty.Calls(), std::size_t{0});
     }
 
     // A pass that paints the whole panel first hides what was on the screen; where a drawing
