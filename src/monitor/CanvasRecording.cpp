@@ -184,40 +184,33 @@ void CanvasRecording::Replay(Canvas& target, std::size_t from, std::size_t to) c
     }
 }
 
+bool CanvasRecording::SameCall(const Call& n, const CanvasRecording& other, const Call& o) const {
+    if (n.kind != o.kind) return false;
+    switch (n.kind) {
+        case Call::Path:
+            return n.b == o.b &&
+                   std::equal(steps_.begin() + n.a, steps_.begin() + n.a + n.b, other.steps_.begin() + o.a);
+        case Call::Text:
+            return n.a == o.a && n.b == o.b && TextOf(n) == other.TextOf(o);
+        case Call::SelectFont:
+            return fonts_[static_cast<std::size_t>(n.a)] == other.fonts_[static_cast<std::size_t>(o.a)];
+        case Call::Pixels: {
+            const std::uint32_t* block = pixels_.data() + n.c;
+            const std::uint32_t* last = other.pixels_.data() + o.c;
+            const auto size = 2 + static_cast<std::ptrdiff_t>(block[0]) * block[1];
+            return n.a == o.a && n.b == o.b && block[0] == last[0] && block[1] == last[1] &&
+                   std::equal(block, block + size, last);
+        }
+        default:
+            return n == o;
+    }
+}
+
 std::size_t CanvasRecording::SameFirstCalls(const CanvasRecording& other) const {
     if (width_ != other.width_ || height_ != other.height_) return 0;
     const std::size_t most = std::min(calls_.size(), other.calls_.size());
     std::size_t i = 0;
-    for (; i < most; ++i) {
-        const Call& n = calls_[i];
-        const Call& o = other.calls_[i];
-        if (n.kind != o.kind) break;
-        bool same = false;
-        switch (n.kind) {
-            case Call::Path:
-                same = n.b == o.b && std::equal(steps_.begin() + n.a, steps_.begin() + n.a + n.b,
-                                                other.steps_.begin() + o.a);
-                break;
-            case Call::Text:
-                same = n.a == o.a && n.b == o.b && TextOf(n) == other.TextOf(o);
-                break;
-            case Call::SelectFont:
-                same = fonts_[static_cast<std::size_t>(n.a)] == other.fonts_[static_cast<std::size_t>(o.a)];
-                break;
-            case Call::Pixels: {
-                const std::uint32_t* block = pixels_.data() + n.c;
-                const std::uint32_t* last = other.pixels_.data() + o.c;
-                const auto size = 2 + static_cast<std::ptrdiff_t>(block[0]) * block[1];
-                same = n.a == o.a && n.b == o.b && block[0] == last[0] && block[1] == last[1] &&
-                       std::equal(block, block + size, last);
-                break;
-            }
-            default:
-                same = n == o;
-                break;
-        }
-        if (!same) break;
-    }
+    while (i < most && SameCall(calls_[i], other, other.calls_[i])) ++i;
     return i;
 }
 
@@ -266,8 +259,7 @@ void CanvasRecording::AddChangesSince(const CanvasRecording& before, const TextC
             case Call::Path: {
                 const PathStep* last = before.steps_.data() + o.a;
                 const PathStep* steps = steps_.data() + n.a;
-                if (o.b == n.b && was.x == now.x && was.y == now.y && was.pen == now.pen &&
-                    std::equal(steps, steps + n.b, last)) {
+                if (was.x == now.x && was.y == now.y && was.pen == now.pen && SameCall(n, before, o)) {
                     was.x = now.x = steps[n.b - 1].x;
                     was.y = now.y = steps[n.b - 1].y;
                     break;
@@ -302,12 +294,9 @@ void CanvasRecording::AddChangesSince(const CanvasRecording& before, const TextC
                 now.font = fonts_[static_cast<std::size_t>(n.a)];
                 break;
             case Call::Pixels: {
+                if (SameCall(n, before, o)) break;
                 const std::uint32_t* last = before.pixels_.data() + o.c;
                 const std::uint32_t* block = pixels_.data() + n.c;
-                const auto size = static_cast<std::ptrdiff_t>(block[0]) * block[1];
-                if (o.a == n.a && o.b == n.b && last[0] == block[0] && last[1] == block[1] &&
-                    std::equal(block + 2, block + 2 + size, last + 2))
-                    break;
                 changed.Add({o.a, o.b, o.a + static_cast<int>(last[0]), o.b + static_cast<int>(last[1])});
                 changed.Add({n.a, n.b, n.a + static_cast<int>(block[0]), n.b + static_cast<int>(block[1])});
                 break;

@@ -79,6 +79,9 @@ class CanvasRecording final : public Canvas {
         bool operator==(const Call&) const = default;
     };
 
+    // Whether n, of this drawing, makes the same call as o of other, with the same steps, text,
+    // font or pixels: the same pixels, from the same pen, font and point.
+    bool SameCall(const Call& n, const CanvasRecording& other, const Call& o) const;
     std::string_view TextOf(const Call& call) const {
         return std::string_view(texts_).substr(static_cast<std::size_t>(call.c),
                                                static_cast<std::size_t>(call.d));

@@ -85,6 +85,10 @@ bool FillBatch::Touches(int left, int top, int right, int bottom) const {
 }
 
 void FillBatch::Add(int left, int top, int right, int bottom, Color color) {
+    if (right - left == 1) {  // a column: passed over at once where the clip has none of it
+        AddColumn(left, top, bottom, color);
+        return;
+    }
     if (right <= left || bottom <= top) return;
     if (!(color == color_)) Paint();
     color_ = color;

@@ -43,13 +43,12 @@ struct ShapedText {
     struct Glyph {
         quint32 index;
         QPointF position;
-        int face;  // its run's font in faces
         int run;
         int inkLeft, inkRight;  // the columns its pixels lie in, from the text's left edge
     };
     QList<QGlyphRun> runs;
-    std::vector<QRawFont> faces;
-    std::vector<Glyph> glyphs;  // in the runs' order
+    std::vector<QRawFont> faces;  // each run's font
+    std::vector<Glyph> glyphs;    // in the runs' order
     int advance = 0;
     int height = 0;
 };
@@ -67,16 +66,14 @@ ShapedText Shape(const QFont& font, const QString& text) {
     shaped.runs = layout.glyphRuns();
     for (int r = 0; r < shaped.runs.size(); ++r) {
         const QGlyphRun& run = shaped.runs[r];
-        const QRawFont face = run.rawFont();
-        auto known = std::find(shaped.faces.begin(), shaped.faces.end(), face);
-        if (known == shaped.faces.end()) known = shaped.faces.insert(known, face);
+        const QRawFont& face = shaped.faces.emplace_back(run.rawFont());
         const QList<quint32> indexes = run.glyphIndexes();
         const QList<QPointF> positions = run.positions();
         for (qsizetype i = 0; i < indexes.size(); ++i) {
             // The outline's box, rounded out, holds every pixel the glyph is drawn with.
             const QRectF ink = face.boundingRect(indexes[i]);
-            shaped.glyphs.push_back({indexes[i], positions[i], static_cast<int>(known - shaped.faces.begin()),
-                                     r, static_cast<int>(std::floor(positions[i].x() + ink.left())),
+            shaped.glyphs.push_back({indexes[i], positions[i], r,
+                                     static_cast<int>(std::floor(positions[i].x() + ink.left())),
                                      static_cast<int>(std::ceil(positions[i].x() + ink.right()))});
         }
     }
@@ -140,7 +137,7 @@ void AddTextChange(const CanvasRecording::PlacedText& before, const CanvasRecord
     const int x = after.x, y = after.y;
     const auto same = [&](const ShapedText::Glyph& a, const ShapedText::Glyph& b) {
         return a.index == b.index && a.position.x() == b.position.x() && a.position.y() == b.position.y() &&
-               was.faces[a.face] == now.faces[b.face];
+               was.faces[static_cast<std::size_t>(a.run)] == now.faces[static_cast<std::size_t>(b.run)];
     };
     const std::vector<ShapedText::Glyph>&o = was.glyphs, &n = now.glyphs;
     std::size_t head = 0, tail = 0;
@@ -249,12 +246,9 @@ void QtCanvas::LineTo(int x, int y) {
         else if (y < penY_)
             fills_.AddColumn(x, y + 1, penY_ + 1, pen_.color);
     } else if (pen_.width <= 1 && y == penY_) {
-        // Along a row: one span; of one pixel, a flat step of a template.
+        // Along a row: one span.
         const int lastX = x - (x > penX_) + (x < penX_);
-        if (lastX == penX_)
-            fills_.AddColumn(penX_, y, y + 1, pen_.color);
-        else
-            fills_.Add(std::min(penX_, lastX), y, std::max(penX_, lastX) + 1, y + 1, pen_.color);
+        fills_.Add(std::min(penX_, lastX), y, std::max(penX_, lastX) + 1, y + 1, pen_.color);
     } else if (pen_.width <= 1 && std::abs(x - penX_) == 1 && std::abs(y - penY_) == 1) {
         // A diagonal step: Bresenham's one pixel, the current point.
         fills_.AddColumn(penX_, penY_, penY_ + 1, pen_.color);

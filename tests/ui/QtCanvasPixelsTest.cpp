@@ -376,37 +376,39 @@ class QtCanvasPixelsTest : public QObject {
         QTest::addColumn<Recorder>("last");
         QTest::addColumn<Recorder>("next");
         QTest::addColumn<double>("mostChanged");  // of the area
+        QTest::addColumn<bool>("layered");        // a steady layer made: a template shared at least
         const auto spectrum = [](SpectrumCase c, int cycle) {
             return Recorder([c, cycle](CanvasRecording& d) { RecordSpectrum(d, c, cycle); });
         };
         QTest::newRow("span 128, templates: the next cycle")
-            << spectrum({128, 0, true, false}, 0) << spectrum({128, 0, true, false}, 1) << 0.5;
+            << spectrum({128, 0, true, false}, 0) << spectrum({128, 0, true, false}, 1) << 0.5 << true;
         QTest::newRow("span 16, templates: the next cycle")
-            << spectrum({16, 4096, true, false}, 0) << spectrum({16, 4096, true, false}, 1) << 0.5;
+            << spectrum({16, 4096, true, false}, 0) << spectrum({16, 4096, true, false}, 1) << 0.5 << true;
         QTest::newRow("span 1, templates: the next cycle")
-            << spectrum({1, 4096, true, false}, 0) << spectrum({1, 4096, true, false}, 1) << 0.5;
+            << spectrum({1, 4096, true, false}, 0) << spectrum({1, 4096, true, false}, 1) << 0.5 << false;
         QTest::newRow("templates shown")
-            << spectrum({128, 0, false, false}, 0) << spectrum({128, 0, true, false}, 0) << 1.0;
+            << spectrum({128, 0, false, false}, 0) << spectrum({128, 0, true, false}, 0) << 1.0 << false;
         QTest::newRow("colours laid over each other, moved")
             << Recorder([](CanvasRecording& d) { RecordLayers(d); })
-            << Recorder([](CanvasRecording& d) { RecordLayers(d, true); }) << 1.0;
+            << Recorder([](CanvasRecording& d) { RecordLayers(d, true); }) << 1.0 << false;
         QTest::newRow("lines running off the area, moved")
             << Recorder([](CanvasRecording& d) { RecordLines(d); })
-            << Recorder([](CanvasRecording& d) { RecordLines(d, true); }) << 1.0;
+            << Recorder([](CanvasRecording& d) { RecordLines(d, true); }) << 1.0 << false;
         QTest::newRow("texts written again")
             << Recorder([](CanvasRecording& d) { RecordTexts(d, false); })
-            << Recorder([](CanvasRecording& d) { RecordTexts(d, true); }) << 1.0;
+            << Recorder([](CanvasRecording& d) { RecordTexts(d, true); }) << 1.0 << false;
         QTest::newRow("a figure of a readout changed: its glyphs only")
             << Recorder([](CanvasRecording& d) { RecordReadout(d, false); })
-            << Recorder([](CanvasRecording& d) { RecordReadout(d, true); }) << 0.25;
+            << Recorder([](CanvasRecording& d) { RecordReadout(d, true); }) << 0.25 << false;
         QTest::newRow("a block of pixels moved")
             << Recorder([](CanvasRecording& d) { RecordPixels(d, 8); })
-            << Recorder([](CanvasRecording& d) { RecordPixels(d, 20); }) << 1.0;
+            << Recorder([](CanvasRecording& d) { RecordPixels(d, 20); }) << 1.0 << false;
     }
     void aPassPaintedWhereItChangedShowsTheWholePass() {
         QFETCH(Recorder, last);
         QFETCH(Recorder, next);
         QFETCH(double, mostChanged);
+        QFETCH(bool, layered);
         CanvasRecording before, after;
         last(before);
         next(after);
@@ -477,8 +479,7 @@ class QtCanvasPixelsTest : public QObject {
         SteadyLayer layer;
         layer.Follow(before, after);
         layer.Follow(before, after);
-        QCOMPARE(layer.Calls() > 0,
-                 after.StepsOfFirstCalls(after.SameFirstCalls(before)) >= SteadyLayer::StepsWorthKeeping);
+        QCOMPARE(layer.Calls() > 0, layered);
         QImage pixels = Painted(before, Painting::IntoImage);
         {
             QPainter painter(&pixels);
