@@ -93,7 +93,8 @@ void ServeBulkIn(Ft232Chip& chip, int ep1, int station) {
         std::vector<std::uint8_t> packet(status.begin(), status.end());
         const std::size_t take = std::min(pending.size(), PacketPayloadBytes);
         packet.insert(packet.end(), pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(take));
-        // Blocks until the host reads; fails when the host unplugs the chip, and what it held is lost.
+        // Blocks until the host reads; fails when the host unplugs the chip, or has it unplugged
+        // already, and what it held is lost: it never reaches the host after the next plug.
         if (::write(ep1, packet.data(), packet.size()) == static_cast<ssize_t>(packet.size()))
             pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(take));
         else
@@ -159,7 +160,9 @@ int Run(const std::string& ffs, const std::string& stationPath) {
         std::fprintf(stderr, "ft232: FunctionFS refused the descriptors: %s\n", std::strerror(errno));
         return 1;
     }
-    const int ep1 = ::open((ffs + "/ep1").c_str(), O_RDWR | O_CLOEXEC);
+    // Not blocking: a write into an unplugged endpoint would otherwise wait for the next plug and
+    // hand the host bytes a real chip lost with its power.
+    const int ep1 = ::open((ffs + "/ep1").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     const int ep2 = ::open((ffs + "/ep2").c_str(), O_RDWR | O_CLOEXEC);
     const int station = OpenStation(stationPath);
     if (ep1 < 0 || ep2 < 0 || station < 0) {

@@ -103,13 +103,7 @@ FT_STATUS OpenPath(const std::string& path, std::unique_ptr<Link>& link) {
         ::close(fd);
         return FT_DEVICE_NOT_OPENED;
     }
-    // An adapter just unplugged keeps its tty until the kernel has seen it go (seconds on a busy host),
-    // and a port opened in between reaches no chip: the link would poll nothing until the hang-up.
-    // Asking for the modem lines goes to the chip; a pty or a port without them says it has none.
-    if (int lines = 0; ::ioctl(fd, TIOCMGET, &lines) != 0 && errno != ENOTTY && errno != EINVAL) {
-        ::close(fd);
-        return FT_DEVICE_NOT_FOUND;
-    }
+    // Raw at once: a port new to the kernel opens cooked and echoes what arrives back to the station.
     ::cfmakeraw(&t);
     t.c_cflag |= CLOCAL | CREAD;
     static_assert(LineBaud == 9600);
@@ -118,6 +112,13 @@ FT_STATUS OpenPath(const std::string& path, std::unique_ptr<Link>& link) {
     if (::tcsetattr(fd, TCSANOW, &t) != 0) {
         ::close(fd);
         return FT_IO_ERROR;
+    }
+    // An adapter just unplugged keeps its tty until the kernel has seen it go (seconds on a busy host),
+    // and a port opened in between reaches no chip: the link would poll nothing until the hang-up.
+    // Asking for the modem lines goes to the chip; a pty or a port without them says it has none.
+    if (int lines = 0; ::ioctl(fd, TIOCMGET, &lines) != 0 && errno != ENOTTY && errno != EINVAL) {
+        ::close(fd);
+        return FT_DEVICE_NOT_FOUND;
     }
     // What arrived while the line was still cooked, and its echo towards the station, goes.
     ::tcflush(fd, TCIOFLUSH);
