@@ -82,7 +82,10 @@ void ServeBulkIn(Ft232Chip& chip, int ep1, int station) {
             lastPacket = Clock::now();
             continue;
         }
-        if (chip.TakeReceivePurge()) pending.clear();
+        if (chip.TakeReceivePurge() && !pending.empty()) {
+            std::fprintf(stderr, "ft232: a purge dropped %zu bytes\n", pending.size());
+            pending.clear();
+        }
         const auto due = lastPacket + chip.Latency();
         if (pending.size() < PacketPayloadBytes && Clock::now() < due) {
             if (!ReadStation(station, pending, PacketPayloadBytes - pending.size(), due - Clock::now()))
@@ -95,10 +98,15 @@ void ServeBulkIn(Ft232Chip& chip, int ep1, int station) {
         packet.insert(packet.end(), pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(take));
         // Blocks until the host reads; fails when the host unplugs the chip, or has it unplugged
         // already, and what it held is lost: it never reaches the host after the next plug.
-        if (::write(ep1, packet.data(), packet.size()) == static_cast<ssize_t>(packet.size()))
+        const ssize_t written = ::write(ep1, packet.data(), packet.size());
+        if (written == static_cast<ssize_t>(packet.size())) {
             pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(take));
-        else
+        } else {
+            if (!pending.empty())
+                std::fprintf(stderr, "ft232: %zu bytes lost (%s)\n", pending.size(),
+                             written < 0 ? std::strerror(errno) : "a short write");
             pending.clear();
+        }
         lastPacket = Clock::now();
     }
 }
