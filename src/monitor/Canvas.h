@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 
 namespace kestal {
 
@@ -41,12 +42,14 @@ struct Font {
     bool operator==(const Font&) const = default;
 };
 
-// A step of a path: a line from the current point to (x, y), or a move there.
+// A step of a path: a line from the current point to (x, y), or a move there. Trivial, as the
+// passes' arrays of a thousand steps and more are neither cleared first nor copied one by one.
 struct PathStep {
-    int x = 0, y = 0;
-    bool move = false;
+    int x, y;
+    bool move;
     bool operator==(const PathStep&) const = default;
 };
+static_assert(std::is_trivial_v<PathStep>);
 
 class Canvas {
   public:

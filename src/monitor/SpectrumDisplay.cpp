@@ -33,8 +33,8 @@ void DrawTemplate(Canvas& canvas, const std::uint8_t* bytes, int span, int gain,
         const int y = std::max(SpectrumBaseline - LevelPixels(bytes[j] * gain), SpectrumTopLimit);
         if (x > margin) {
             if (steps == 0) path[steps++] = {x + q, y, true};
-            path[steps++] = {x, y};
-            if (q > 1) path[steps++] = {x + q, y};
+            path[steps++] = {x, y, false};
+            if (q > 1) path[steps++] = {x + q, y, false};
         }
         if (j < Points - 1) ++j;
     }
@@ -61,7 +61,7 @@ Peak DrawBars(Canvas& canvas, ModuleState& st, int span, int margin, std::int32_
         if (mode == SubtractOn) v = std::max((a - st.referenceSpectrum[x]) >> 8, 0);
         if (x <= margin) continue;
         bars[steps++] = {x, SpectrumBaseline, true};
-        bars[steps++] = {x, SpectrumBaseline - LevelPixels(v)};
+        bars[steps++] = {x, SpectrumBaseline - LevelPixels(v), false};
         if (a > peak.level) peak = {a, x};
     }
     canvas.Path(bars.data(), steps);

@@ -40,8 +40,8 @@ void DrawLevels(Canvas& canvas, Pen pen, int margin, Level level) {
     std::array<PathStep, Points + 1> path;
     int steps = 0;
     path[steps++] = {margin + 1, LevelY(level(margin + 1)), true};
-    for (int x = margin + 2; x < Points; ++x) path[steps++] = {x, LevelY(level(x))};
-    path[steps++] = {Points, LevelY(level(Points - 1))};  // lines leave out their end point
+    for (int x = margin + 2; x < Points; ++x) path[steps++] = {x, LevelY(level(x)), false};
+    path[steps++] = {Points, LevelY(level(Points - 1)), false};  // lines leave out their end point
     canvas.Path(path.data(), steps);
     canvas.SelectPen(previous);
 }

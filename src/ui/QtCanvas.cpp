@@ -80,29 +80,65 @@ ShapedText Shape(const QFont& font, const QString& text) {
     return shaped;
 }
 
-// qfont stands for font; without it, it is made only if the text is not yet known. The reference
-// holds until the next call.
-const ShapedText& Shaped(const Font& font, const QFont* qfont, std::string_view utf8) {
-    static std::unordered_map<std::string, ShapedText> cache;
+// A text in its font, as the texts' cache looks it up without making a key.
+struct TextInFont {
+    std::string_view face;
+    int height, width;
+    bool bold;
+    std::string_view utf8;
+    bool operator==(const TextInFont&) const = default;
+};
+
+struct TextKey {
+    std::string face;
+    int height, width;
+    bool bold;
+    std::string utf8;
+    operator TextInFont() const { return {face, height, width, bold, utf8}; }
+};
+
+struct TextKeyHash {
+    using is_transparent = void;
+    std::size_t operator()(const TextInFont& t) const {
+        const std::hash<std::string_view> hash;
+        return hash(t.utf8) ^
+               (hash(t.face) * 31 + static_cast<std::size_t>(t.height * 1009 + t.width * 7 + t.bold));
+    }
+};
+
+struct TextKeyEqual {
+    using is_transparent = void;
+    bool operator()(const TextInFont& a, const TextInFont& b) const { return a == b; }
+};
+
+std::unordered_map<TextKey, ShapedText, TextKeyHash, TextKeyEqual>& ShapedTexts() {
+    static std::unordered_map<TextKey, ShapedText, TextKeyHash, TextKeyEqual> cache;
     static const bool emptiedWithTheApplication = [] {
         qAddPostRoutine([] { cache.clear(); });  // the fonts go with the application
         return true;
     }();
     (void)emptiedWithTheApplication;
-    constexpr std::size_t MostTexts = 1024;  // changing numbers would otherwise pile up
+    return cache;
+}
 
-    std::string key(font.face);
-    key += '\0';
-    key += std::to_string(font.height) + 'x' + std::to_string(font.width) + (font.bold ? 'b' : 'r');
-    key += '\0';
-    key += utf8;
-    auto found = cache.find(key);
-    if (found != cache.end()) return found->second;
-    if (cache.size() >= MostTexts) cache.clear();
+// Room for this many texts more: the cache is emptied only here, so that the references Shaped
+// returns after it hold until the next call. Changing numbers would otherwise pile up.
+void MakeRoomForTexts(std::size_t texts) {
+    constexpr std::size_t MostTexts = 1024;
+    if (ShapedTexts().size() + texts > MostTexts) ShapedTexts().clear();
+}
 
-    const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-    ShapedText shaped = Shape(qfont ? *qfont : QtFontFor(font), text);
-    return cache.emplace(std::move(key), std::move(shaped)).first->second;
+// qfont stands for font; without it, it is made only if the text is not yet known.
+const ShapedText& Shaped(const Font& font, const QFont* qfont, std::string_view utf8) {
+    auto& cache = ShapedTexts();
+    const TextInFont text{font.face, font.height, font.width, font.bold, utf8};
+    if (const auto found = cache.find(text); found != cache.end()) return found->second;
+    ShapedText shaped = Shape(qfont ? *qfont : QtFontFor(font),
+                              QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+    return cache
+        .emplace(TextKey{std::string(font.face), font.height, font.width, font.bold, std::string(utf8)},
+                 std::move(shaped))
+        .first->second;
 }
 
 // Glyphs may reach out of their cell by a bearing or an accent: a margin of the cell's height
@@ -123,6 +159,7 @@ ChangedArea::Box GlyphBox(int x, int y, const ShapedText& text, const ShapedText
 // cell; the glyphs that stay are drawn in the same order, so their pixels stay too.
 void AddTextChange(const CanvasRecording::PlacedText& before, const CanvasRecording::PlacedText& after,
                    ChangedArea& changed) {
+    MakeRoomForTexts(2);
     const auto addCell = [&](const CanvasRecording::PlacedText& t) {
         if (!t.utf8.empty()) changed.Add(CellWithGlyphs(t.x, t.y, Shaped(t.font, nullptr, t.utf8)));
     };
@@ -132,7 +169,7 @@ void AddTextChange(const CanvasRecording::PlacedText& before, const CanvasRecord
         addCell(after);
         return;
     }
-    const ShapedText was = Shaped(before.font, nullptr, before.utf8);  // the next call may renew the cache
+    const ShapedText& was = Shaped(before.font, nullptr, before.utf8);
     const ShapedText& now = Shaped(after.font, nullptr, after.utf8);
     const int x = after.x, y = after.y;
     const auto same = [&](const ShapedText::Glyph& a, const ShapedText::Glyph& b) {
@@ -315,6 +352,7 @@ void QtCanvas::Path(const PathStep* steps, int count) {
 
 void QtCanvas::TextOut(int x, int y, std::string_view utf8) {
     if (utf8.empty()) return;
+    MakeRoomForTexts(1);
     const ShapedText& text = Shaped(font_, &qfont_, utf8);
     const ChangedArea::Box reach = CellWithGlyphs(x, y, text);
     if (!fills_.Touches(reach.left, reach.top, reach.right, reach.bottom)) return;

@@ -520,7 +520,7 @@ class QtCanvasPixelsTest : public QObject {
         // A panel of no pixels (shrunk away) keeps none.
         CanvasRecording none;
         none.Start(0, 0);
-        std::vector<PathStep> steps(300, PathStep{1, 1});
+        std::vector<PathStep> steps(300, PathStep{1, 1, false});
         none.Path(steps.data(), static_cast<int>(steps.size()));
         SteadyLayer empty;
         empty.Follow(none, none);
