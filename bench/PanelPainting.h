@@ -1,13 +1,14 @@
-// One poll cycle's 32 panel passes, recorded once and painted as the panels paint them: straight
-// into the window's store, where the panel lies at an offset. A case of the next cycle paints only
-// where each pass changed since the last, over the panel's steady layer (the first calls the
-// passes drew the same, the templates among them).
+// One poll cycle's 32 panel passes, recorded once and painted as the panels in full view paint
+// them: straight into the window's store, where the panel lies at an offset. A case of the next
+// cycle paints only where each pass changed since the last, over the panel's steady layer (the
+// first calls the passes drew the same, the templates among them).
 #pragma once
 
 #include <unistd.h>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QRegion>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -71,12 +72,10 @@ class PanelPainting {
             QPainter painter(&store_);
             painter.translate(PanelInStore);
             if (nextCycle_) {
-                // What the panel asks Qt to repaint, and paints when asked.
+                // The panel asks Qt to repaint a wider region, and paints only what changed.
                 FindChanges(last_[m], drawings_[m], changed_);
-                painted_.Start(PaintWidth, PaintHeight);
-                for (const QRect& part : ScreenRegion(changed_))
-                    painted_.Add({part.left(), part.top(), part.right() + 1, part.bottom() + 1});
-                layers_[m].Paint(painter, drawings_[m], &painted_);
+                asked_ = ScreenRegion(changed_);
+                layers_[m].Paint(painter, drawings_[m], &changed_);
             } else {
                 PaintRecording(painter, drawings_[m]);
             }
@@ -91,7 +90,7 @@ class PanelPainting {
     CanvasRecording drawings_[MaxModules];
     SteadyLayer layers_[MaxModules];
     ChangedArea changed_;
-    ChangedArea painted_;
+    QRegion asked_;
     QImage store_{PaintWidth + 40, PaintHeight + 120, QImage::Format_RGB32};
 };
 

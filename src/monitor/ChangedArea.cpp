@@ -67,6 +67,32 @@ void ChangedArea::Add(Box box) {
     }
 }
 
+void ChangedArea::Add(const ChangedArea& other) {
+    if (other.empty_) return;
+    if (other.width_ != width_ || other.height_ != height_) {
+        Start(other.width_, other.height_);
+        AddWhole();
+        return;
+    }
+    empty_ = false;
+    const Box& t = other.touched_;
+    touched_ = {std::min(touched_.left, t.left), std::min(touched_.top, t.top),
+                std::max(touched_.right, t.right), std::max(touched_.bottom, t.bottom)};
+    for (int band = t.top; band <= t.bottom; ++band) {
+        const auto b = static_cast<std::size_t>(band);
+        bounds_[b] = {std::min(bounds_[b].left, other.bounds_[b].left),
+                      std::max(bounds_[b].right, other.bounds_[b].right)};
+        for (int i = 0; i < wordsPerBand_; ++i) {
+            const auto at = b * static_cast<std::size_t>(wordsPerBand_) + static_cast<std::size_t>(i);
+            words_[at] |= other.words_[at];
+        }
+    }
+    for (auto at = static_cast<std::size_t>(t.left) * static_cast<std::size_t>(wordsPerColumn_),
+              end = static_cast<std::size_t>(t.right) * static_cast<std::size_t>(wordsPerColumn_);
+         at < end; ++at)
+        columnBands_[at] |= other.columnBands_[at];
+}
+
 bool ChangedArea::Whole() const {
     if (empty_) return false;
     for (int band = 0; band < Bands(); ++band)

@@ -24,6 +24,8 @@ class ChangedArea {
     void Start(int width, int height);
     // Clipped to the area; an empty box adds nothing.
     void Add(Box box);
+    // All that changed in other as well; of another size, all of it.
+    void Add(const ChangedArea& other);
     void AddWhole() { Add({0, 0, width_, height_}); }
     int Width() const { return width_; }
     int Height() const { return height_; }

@@ -21,6 +21,8 @@ constexpr Qt::WindowFlags PanelFlags = Qt::SubWindow | Qt::CustomizeWindowHint |
 // Where the keyboard opens the panel's menu: near the client area's top-left corner.
 constexpr QPoint KeyboardMenuPoint{8, 8};
 
+std::uint64_t arrangement = 0;
+
 // The image every panel paints into before its pixels go to the screen: one at a time, on the
 // window thread, so one image, as large as the largest panel, serves them all and stays in the
 // cache. Only what lies within the panel is copied from it.
@@ -61,8 +63,13 @@ void PanelView::RequestPass() {
         passDue_ = true;
         return;
     }
-    const QRegion changed = RunPass();
-    if (!changed.isEmpty()) update(changed);
+    Request(RunPass());
+}
+
+void PanelView::Request(const QRegion& region) {
+    if (region.isEmpty()) return;
+    update(region);
+    requested_ += region;
 }
 
 QRegion PanelView::RunPass() {
@@ -74,6 +81,7 @@ QRegion PanelView::RunPass() {
     }
     std::swap(shown_, next_);
     FindChanges(next_, shown_, changed_);
+    unpainted_.Add(changed_);
     steady_.Follow(next_, shown_);
     return changed_.Empty() ? QRegion() : ScreenRegion(changed_);
 }
@@ -89,39 +97,54 @@ void PanelView::paintEvent(QPaintEvent* event) {
     const QRegion exposed = event->region() & rect();
     if (passDue_ || shown_.Width() != width() || shown_.Height() != height()) {
         // What the pass changed beyond what is being painted is painted next.
-        const QRegion later = RunPass() - exposed;
-        if (!later.isEmpty()) update(later);
+        Request(RunPass() - exposed);
     }
     if (shown_.Width() <= 0 || shown_.Height() <= 0 || exposed.isEmpty()) return;
-    const auto paint = [&](QPainter& painter) {
-        if (exposed == QRegion(rect())) {
-            steady_.Paint(painter, shown_);
-            return;
-        }
-        exposedArea_.Start(shown_.Width(), shown_.Height());
-        for (const QRect& part : exposed)
-            exposedArea_.Add({part.left(), part.top(), part.right() + 1, part.bottom() + 1});
-        steady_.Paint(painter, shown_, &exposedArea_);
-    };
+    // The panel's own writes keep to it, so straight into the store only while none of it is
+    // covered. There, where it was in full view at the last paint too, the store holds its last
+    // pixels: of a region it asked for, only what the passes changed is painted.
     QPainter painter(this);
-    if (PixelsOf(painter, width(), height())) {
-        // Straight into the window's store, where the canvas writes its spans itself: what is
-        // painted is only what was asked for, and nothing needs copying after.
+    const bool whollyVisible = visibleRegion() == QRegion(rect());
+    const bool straight = whollyVisible && PixelsOf(painter, width(), height());
+    const bool onlyChanges = straight && wasWhollyVisible_ &&
+                             arrangementPainted_ == PanelWindow::Arrangement() && exposed == requested_ &&
+                             !unpainted_.Whole();
+    const auto paint = [&](QPainter& target) {
+        if (onlyChanges) {
+            steady_.Paint(target, shown_, &unpainted_);
+        } else if (exposed == QRegion(rect())) {
+            steady_.Paint(target, shown_);
+        } else {
+            exposedArea_.Start(shown_.Width(), shown_.Height());
+            for (const QRect& part : exposed)
+                exposedArea_.Add({part.left(), part.top(), part.right() + 1, part.bottom() + 1});
+            steady_.Paint(target, shown_, &exposedArea_);
+        }
+    };
+    if (straight) {
         paint(painter);
-        return;
+    } else {
+        // Elsewhere (a panel partly covered, a picture of the panel, a screen of more device
+        // pixels than pixels) into an image the canvas can write into, copied after.
+        const qreal ratio = devicePixelRatioF();
+        QImage& pixels = SharedPixels(QSize(shown_.Width(), shown_.Height()) * ratio, ratio);
+        {
+            QPainter imagePainter(&pixels);
+            paint(imagePainter);
+        }
+        for (const QRect& part : exposed)
+            painter.drawImage(
+                part, pixels,
+                QRectF(part.x() * ratio, part.y() * ratio, part.width() * ratio, part.height() * ratio));
     }
-    // Elsewhere (a picture of the panel, a screen of more device pixels than pixels) into an
-    // image the canvas can write into, copied after.
-    const qreal ratio = devicePixelRatioF();
-    QImage& pixels = SharedPixels(QSize(shown_.Width(), shown_.Height()) * ratio, ratio);
-    {
-        QPainter imagePainter(&pixels);
-        paint(imagePainter);
+    wasWhollyVisible_ = whollyVisible;
+    arrangementPainted_ = PanelWindow::Arrangement();
+    if ((requested_ - exposed).isEmpty()) {
+        requested_ = QRegion();
+        unpainted_.Start(shown_.Width(), shown_.Height());
+    } else {
+        requested_ -= exposed;
     }
-    for (const QRect& part : exposed)
-        painter.drawImage(
-            part, pixels,
-            QRectF(part.x() * ratio, part.y() * ratio, part.width() * ratio, part.height() * ratio));
 }
 
 void PanelView::resizeEvent(QResizeEvent* event) {
@@ -212,6 +235,25 @@ void PanelWindow::SetWaterfallRows(int rows) {
     if (!spectrum_) return;
     setFixedSize(SpectrumSize());
     RefreshSizeLimits();
+}
+
+std::uint64_t PanelWindow::Arrangement() {
+    return arrangement;
+}
+
+bool PanelWindow::event(QEvent* event) {
+    switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::ZOrderChange:
+            ++arrangement;
+            break;
+        default:
+            break;
+    }
+    return QMdiSubWindow::event(event);
 }
 
 void PanelWindow::closeEvent(QCloseEvent* event) {

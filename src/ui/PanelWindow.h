@@ -6,6 +6,7 @@
 #include <QMdiSubWindow>
 #include <QRegion>
 #include <QWidget>
+#include <cstdint>
 
 #include "monitor/CanvasRecording.h"
 #include "monitor/ChangedArea.h"
@@ -23,9 +24,9 @@ inline constexpr QSize SpectrumClientSize{560, 290};
 // (and when the area is first shown or changes size); any other paint shows the last pass's
 // drawing again, so that hovers and activations never advance the detection. A pass repaints
 // only where its drawing differs from the last one's (nothing, when it draws the same); a
-// covered panel's pixels Qt does not paint. A paint draws what is to be painted into an image
-// that all panels share, warm in the cache, where the bars and steps are written straight into
-// the pixels, and copies that part of it to the screen.
+// covered panel's pixels Qt does not paint. A panel in full view paints straight into the
+// window's store, and of a region it asked for, only what the passes changed; one partly covered
+// paints into an image all panels share and copies the part Qt asked for from it.
 class PanelView : public QWidget {
     Q_OBJECT
   public:
@@ -46,6 +47,8 @@ class PanelView : public QWidget {
   private:
     // Returns where the drawing differs from the last pass's.
     QRegion RunPass();
+    // Asks Qt to repaint a region the passes changed.
+    void Request(const QRegion& region);
 
     FrameSlot& slot_;
     int module_;
@@ -54,6 +57,13 @@ class PanelView : public QWidget {
     ChangedArea changed_;      // where the last pass differs from the one before
     ChangedArea exposedArea_;  // what a paint event paints
     SteadyLayer steady_;       // the pixels of the calls the last passes had the same
+    // Where the passes changed since the panel was painted there, and the region asked of Qt for
+    // it: wider, in few rectangles for the X server, where the window's store holds this panel's
+    // last pixels already.
+    ChangedArea unpainted_;
+    QRegion requested_;
+    bool wasWhollyVisible_ = false;         // at the last paint
+    std::uint64_t arrangementPainted_ = 0;  // the panels' arrangement then
     bool passDue_ = true;
     int passCount_ = 0;
 };
@@ -71,7 +81,12 @@ class PanelWindow : public QMdiSubWindow {
     // Rows below the spectrum display's plot for its waterfall: the fixed size grows by them.
     void SetWaterfallRows(int rows);
 
+    // Counts the panels' moves, resizes, restackings, showings and hidings: any of them may have
+    // put one panel's pixels where another showed.
+    static std::uint64_t Arrangement();
+
   protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
   private:

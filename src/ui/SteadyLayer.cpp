@@ -76,6 +76,7 @@ void SteadyLayer::PaintBox(const PainterPixels& pixels, ChangedArea::Box box) co
         for (std::uint32_t i = columnRuns_[column]; i < columnRuns_[column + 1]; ++i) {
             const Run& run = runs_[i];
             if (run.top >= box.bottom) break;
+            if (run.bottom <= box.top) continue;
             const int top = std::max<int>(run.top, box.top), bottom = std::min<int>(run.bottom, box.bottom);
             QRgb* p = pixels.At(x, top);
             for (int y = top; y < bottom; ++y, p += pixels.stride) *p = run.colour;

@@ -144,7 +144,8 @@ TEST(CanvasRecording, SameOnlyForTheSameCallsOnTheSameSize) {
     const auto paths = [](int lastY) {
         CanvasRecording r;
         r.Start(10, 10);
-        const PathStep first[] = {{0, 0, true}, {5, 5}, {9, 5}}, second[] = {{0, 9, true}, {9, lastY}};
+        const PathStep first[] = {{0, 0, true}, {5, 5, false}, {9, 5, false}},
+                       second[] = {{0, 9, true}, {9, lastY, false}};
         r.Path(first, 3);
         r.FillRect(0, 0, 2, 2, colors::Red);
         r.Path(second, 2);
@@ -252,6 +253,36 @@ TEST(ChangedArea, KeepsTheColumnsEachBandOfRowsChangedIn) {
     EXPECT_EQ(area.Boxes(), (std::vector<Box>{{0, 0, 130, 30}}));
 }
 
+// A panel keeps what its passes changed until it paints: each pass's area added to the last ones'.
+TEST(ChangedArea, HoldsWhatAnotherAreaChangedAsWell) {
+    using Box = ChangedArea::Box;
+    ChangedArea kept, pass;
+    kept.Start(130, 30);
+    kept.Add({10, 3, 20, 5});
+    pass.Start(130, 30);
+    pass.Add({100, 20, 128, 22});
+    pass.Add({15, 2, 30, 4});
+    kept.Add(pass);
+    EXPECT_EQ(kept.Boxes(), (std::vector<Box>{{10, 0, 30, 8}, {100, 16, 128, 24}}));
+    std::vector<std::pair<int, int>> down;
+    kept.ForEachRunDown(110, 0, 30, [&](int t, int b) { down.emplace_back(t, b); });
+    EXPECT_EQ(down, (std::vector<std::pair<int, int>>{{16, 24}}));
+    // Started again, nothing of either is left; an empty area adds nothing.
+    kept.Start(130, 30);
+    kept.Add(ChangedArea{});
+    EXPECT_TRUE(kept.Empty());
+    kept.Add({1, 1, 2, 2});
+    kept.Add(pass);
+    EXPECT_EQ(kept.Boxes(), (std::vector<Box>{{1, 0, 2, 8}, {15, 0, 30, 8}, {100, 16, 128, 24}}));
+    // Of another size (the panel resized): all of it.
+    ChangedArea resized;
+    resized.Start(40, 10);
+    resized.Add({0, 0, 1, 1});
+    kept.Add(resized);
+    EXPECT_EQ(kept.Width(), 40);
+    EXPECT_TRUE(kept.Whole());
+}
+
 // What a second drawing changes is found call by call; the boxes are in bands of 8 rows.
 TEST(CanvasRecording, ChangesSinceAnotherDrawingAreThePartsOfTheCallsThatDiffer) {
     using Box = ChangedArea::Box;
@@ -278,7 +309,7 @@ TEST(CanvasRecording, ChangesSinceAnotherDrawingAreThePartsOfTheCallsThatDiffer)
              c.TextOut(0, 0, "12");
              const std::uint32_t block[] = {1, 2, 3, 4, 5, 6};
              c.DrawPixels(40, 10, 3, 2, block);
-             const PathStep trace[] = {{10, 30, true}, {11, 25}, {12, 28}};
+             const PathStep trace[] = {{10, 30, true}, {11, 25, false}, {12, 28, false}};
              c.Path(trace, 3);
          },
          {}},
@@ -305,14 +336,15 @@ TEST(CanvasRecording, ChangesSinceAnotherDrawingAreThePartsOfTheCallsThatDiffer)
          {{5, 8, 6, 24}}},
         {"a path's bar grown by ten rows: those rows of its column",
          [](Canvas& c, bool after) {
-             const PathStep bars[] = {{5, 39, true}, {5, after ? 10 : 20}, {6, 39, true}, {6, 30}};
+             const PathStep bars[] = {
+                 {5, 39, true}, {5, after ? 10 : 20, false}, {6, 39, true}, {6, 30, false}};
              c.Path(bars, 4);
          },
          {{5, 8, 6, 24}}},
         {"a path of another length: all that both paint",
          [](Canvas& c, bool after) {
-             const PathStep before[] = {{5, 39, true}, {5, 20}, {6, 39, true}, {6, 30}};
-             const PathStep now[] = {{8, 39, true}, {8, 30}};
+             const PathStep before[] = {{5, 39, true}, {5, 20, false}, {6, 39, true}, {6, 30, false}};
+             const PathStep now[] = {{8, 39, true}, {8, 30, false}};
              if (after)
                  c.Path(now, 2);
              else

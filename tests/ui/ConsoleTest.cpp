@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
@@ -524,6 +525,39 @@ class ConsoleTest : public QObject {
             QTRY_VERIFY(viewPaints.count > 0);
         }
         QVERIFY(offlineLineShows());
+    }
+
+    // A panel in full view paints only what its passes changed into the window's store, which
+    // must then hold every pass as the panel drew it: two passes before one paint included.
+    void theWindowsStoreShowsEachPassOfAPanelInFullView() {
+        QTemporaryDir dir;
+        WriteConfig(dir, [](SettingsBlock& s) { s.thresholdDc[0] = 40; });
+        auto console = StartQuiet(dir);
+        QVERIFY(console);
+        QtHost& host = console->Host();
+        PanelView& panel = host.Panel(0)->View();
+        QVERIFY(QTest::qWaitForWindowExposed(&host.Window()));
+        host.Panel(1)->move(host.Panel(0)->geometry().topRight() + QPoint(20, 0));  // not over it
+        QTRY_VERIFY(panel.visibleRegion() == QRegion(panel.rect()));
+        const auto stored = [&] {
+            const auto* store = dynamic_cast<QImage*>(host.Window().backingStore()->paintDevice());
+            if (!store) return QImage();
+            return store->copy(QRect(panel.mapTo(&host.Window(), QPoint(0, 0)), panel.size()))
+                .convertToFormat(QImage::Format_RGB32);
+        };
+        PaintCounter paints(panel);
+        SettingsBlock& settings = console->Frame().Settings();
+        // The threshold markers' place: one move, then two before the panel paints.
+        const int margins[][2] = {{60, 60}, {20, 120}, {120, 20}, {44, 56}};
+        for (const auto& [first, second] : margins) {
+            paints.count = 0;
+            settings.detectorMarginQdb = static_cast<std::uint8_t>(first);
+            panel.RequestPass();
+            settings.detectorMarginQdb = static_cast<std::uint8_t>(second);
+            panel.RequestPass();
+            QTRY_VERIFY(paints.count > 0);
+            QCOMPARE(stored(), panel.LastPass());
+        }
     }
 
     void renderedPanelPixels() {
