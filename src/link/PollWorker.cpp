@@ -31,17 +31,20 @@ struct WorkerBuffers {
     bool drainAfterCycle = false;  // the first cycle after an open: a second answer may follow
 };
 
-// Purges until nothing more has come for QuietLine. On a serial line an answer takes its time
-// (up to 18 s at 9600 baud): a purge drops only what has arrived, and the rest, read as the next
-// answer, would put every block after it out of step. It is still coming after a cycle cut short,
-// and after the first cycle that follows an open, when the station answers both initial frames.
-void DrainLine(PollContext& c) {
+// Purges until nothing more has come for QuietLine, and for at least `least`. On a serial line an
+// answer takes its time (up to 18 s at 9600 baud): a purge drops only what has arrived, and the
+// rest, read as the next answer, would put every block after it out of step. It is still coming
+// after a cycle cut short, and after the first cycle that follows an open, when the station
+// answers both initial frames.
+void DrainLine(PollContext& c, milliseconds least = milliseconds{0}) {
     LinkClock& clock = c.link.Clock();
-    for (milliseconds waited{0}; waited < LongestDrain; waited += QuietLine) {
+    for (milliseconds waited{0}; waited < LongestDrain;) {
         c.link.Purge();
         clock.Sleep(QuietLine);
+        waited += QuietLine;
         std::uint32_t rx = 0, tx = 0, events = 0;
-        if (c.link.GetStatus(&rx, &tx, &events) != 0 || rx == 0 || c.link.LinkState.Is(LinkStopping)) break;
+        if (c.link.GetStatus(&rx, &tx, &events) != 0 || c.link.LinkState.Is(LinkStopping)) break;
+        if (rx == 0 && waited >= least) break;
     }
     c.link.Purge();
 }
@@ -111,7 +114,11 @@ bool RunPollCycle(PollContext& c, WorkerBuffers& w) {
     w.slots.MarkEmpty(moduleCount);
     if (!ReadReports(c, w, moduleCount)) return false;
     if (w.drainAfterCycle) {
-        DrainLine(c);
+        // The answer to the second initial frame may not have begun yet. It comes as long after
+        // that frame as the first answer came after the first; this cycle began as the second
+        // frame went and read the first answer once it was there, so that answer begins within
+        // half a second from here: the drain lasts that, and two quiet checks more.
+        DrainLine(c, BetweenInitialFrames + 2 * QuietLine);
         w.drainAfterCycle = false;
     } else {
         c.link.Purge();

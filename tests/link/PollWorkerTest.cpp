@@ -49,14 +49,15 @@ TEST_F(WorkerOnSimulator, OpensSendsTheInitialFramesAndPolls) {
     EXPECT_EQ(rig.host.showRequests[3].load(), 0);
 
     // Before polling: 200-ms looks in state 0, then 1000 ms (its last 50 ms the check that the
-    // line is quiet), a frame, 500 ms, a frame; after the first cycle another 50 ms of quiet, in
-    // case the station answered both initial frames; then nothing but the reads' 20-ms polls,
-    // since cycles follow each other without a pause.
+    // line is quiet), a frame, 500 ms, a frame; after the first cycle 600 ms more, in steps of
+    // 50, for the answer to the second frame to come and go; then nothing but the reads' 20-ms
+    // polls, since cycles follow each other without a pause.
     std::vector<int> waits;
     for (int ms : clock.Asked())
         if (ms != 20) waits.push_back(ms);
     const auto firstOther = std::find_if(waits.begin(), waits.end(), [](int ms) { return ms != 200; });
-    EXPECT_EQ(std::vector<int>(firstOther, waits.end()), (std::vector<int>{950, 50, 500, 50}));
+    EXPECT_EQ(std::vector<int>(firstOther, waits.end()),
+              (std::vector<int>{950, 50, 500, 50, 50, 50, 50, 50, 50, 50, 50, 50, 50, 50, 50}));
 
     rig.Stop();
     EXPECT_EQ(rig.link.LinkState.load(), LinkStopped);

@@ -101,11 +101,12 @@ TEST(WorkerOnPty, InitialFramesASecondAfterTheOpenThenHalfASecondLaterThenPollin
     // Generous tolerances: the process start and a loaded machine both add to the times.
     EXPECT_NEAR(frames[0].ms - openedMs, 1000, 300);
     // The second initial frame follows 500 ms later. The first cycle reads the answer to the
-    // first one at once and purges both buffers, which may take the second off the wire before
-    // the station has read it; then the first ordinary frame (Adaptation) is in its place.
-    EXPECT_NEAR(frames[1].ms - frames[0].ms, 500, 150);
+    // first one at once and drains the line for 600 ms, for the answer to the second; its purges
+    // may take the second frame off the wire before the station has read it, and then the first
+    // ordinary frame (Adaptation) is in its place, after the drain.
     const bool secondInitial = frames[1].bytes == initial;
-    for (std::size_t i = secondInitial ? 2 : 1; i < frames.size(); ++i) {
+    EXPECT_NEAR(frames[1].ms - frames[0].ms, secondInitial ? 500 : 1100, 150);
+    for (std::size_t i = 2; i < frames.size(); ++i) {
         EXPECT_EQ(frames[i].bytes[1], 0x02) << "frame " << i;
         EXPECT_LT(frames[i].ms - frames[i - 1].ms, 1000) << "frame " << i;  // no pause between cycles
     }
