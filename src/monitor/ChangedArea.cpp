@@ -40,6 +40,21 @@ void ChangedArea::Add(Box box) {
     touched_.right = std::max(touched_.right, right);
     touched_.top = std::min(touched_.top, top / BandRows);
     touched_.bottom = std::max(touched_.bottom, (bottom - 1) / BandRows);
+    if (right - left == 1 && wordsPerColumn_ == 1) {
+        // One column of few bands, as a bar's top that moved: the most common change by far.
+        const int firstBand = top / BandRows, lastBand = (bottom - 1) / BandRows;
+        columnBands_[static_cast<std::size_t>(left)] |=
+            (~Word{0} << firstBand) & (~Word{0} >> (WordBits - 1 - lastBand));
+        const Word bit = Word{1} << (left % WordBits);
+        Word* w = words_.data() + static_cast<std::ptrdiff_t>(firstBand) * wordsPerBand_ + left / WordBits;
+        for (int band = firstBand; band <= lastBand; ++band, w += wordsPerBand_) {
+            Extent& e = bounds_[static_cast<std::size_t>(band)];
+            e.left = std::min(e.left, left);
+            e.right = std::max(e.right, right);
+            *w |= bit;
+        }
+        return;
+    }
     const int first = left / WordBits, last = (right - 1) / WordBits;
     const Word firstMask = ~Word{0} << (left % WordBits);
     const Word lastMask = ~Word{0} >> (WordBits - 1 - (right - 1) % WordBits);

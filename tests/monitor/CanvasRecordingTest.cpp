@@ -262,18 +262,23 @@ TEST(ChangedArea, HoldsWhatAnotherAreaChangedAsWell) {
     pass.Start(130, 30);
     pass.Add({100, 20, 128, 22});
     pass.Add({15, 2, 30, 4});
+    pass.Add({70, 6, 71, 17});  // one column, three bands: a bar's top
     kept.Add(pass);
-    EXPECT_EQ(kept.Boxes(), (std::vector<Box>{{10, 0, 30, 8}, {100, 16, 128, 24}}));
+    EXPECT_EQ(kept.Boxes(), (std::vector<Box>{{10, 0, 30, 8}, {70, 0, 71, 24}, {100, 16, 128, 24}}));
     std::vector<std::pair<int, int>> down;
-    kept.ForEachRunDown(110, 0, 30, [&](int t, int b) { down.emplace_back(t, b); });
-    EXPECT_EQ(down, (std::vector<std::pair<int, int>>{{16, 24}}));
+    for (const int column : {110, 70})
+        kept.ForEachRunDown(column, 0, 30, [&](int t, int b) { down.emplace_back(t, b); });
+    EXPECT_EQ(down, (std::vector<std::pair<int, int>>{{16, 24}, {0, 24}}));
+    EXPECT_TRUE(kept.AnyIn(2, 70, 71));
+    EXPECT_FALSE(kept.AnyIn(3, 0, 130));
     // Started again, nothing of either is left; an empty area adds nothing.
     kept.Start(130, 30);
     kept.Add(ChangedArea{});
     EXPECT_TRUE(kept.Empty());
     kept.Add({1, 1, 2, 2});
     kept.Add(pass);
-    EXPECT_EQ(kept.Boxes(), (std::vector<Box>{{1, 0, 2, 8}, {15, 0, 30, 8}, {100, 16, 128, 24}}));
+    EXPECT_EQ(kept.Boxes(),
+              (std::vector<Box>{{1, 0, 2, 8}, {15, 0, 30, 8}, {70, 0, 71, 24}, {100, 16, 128, 24}}));
     // Of another size (the panel resized): all of it.
     ChangedArea resized;
     resized.Start(40, 10);
