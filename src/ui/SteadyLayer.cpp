@@ -69,18 +69,21 @@ void SteadyLayer::PaintBox(const PainterPixels& pixels, ChangedArea::Box box) co
     box.right = std::min(box.right, pixels.right);
     box.bottom = std::min(box.bottom, pixels.bottom);
     if (box.right <= box.left || box.bottom <= box.top) return;
-    for (int y = box.top; y < box.bottom; ++y)
-        std::fill(pixels.At(box.left, y), pixels.At(box.left, y) + (box.right - box.left), background_);
+    // Column by column, each pixel written once: the boxes a pass changed are mostly a column or
+    // two of a band's rows.
     for (int x = box.left; x < box.right; ++x) {
         const auto column = static_cast<std::size_t>(x);
+        QRgb* p = pixels.At(x, box.top);
+        int y = box.top;
         for (std::uint32_t i = columnRuns_[column]; i < columnRuns_[column + 1]; ++i) {
             const Run& run = runs_[i];
             if (run.top >= box.bottom) break;
-            if (run.bottom <= box.top) continue;
-            const int top = std::max<int>(run.top, box.top), bottom = std::min<int>(run.bottom, box.bottom);
-            QRgb* p = pixels.At(x, top);
-            for (int y = top; y < bottom; ++y, p += pixels.stride) *p = run.colour;
+            if (run.bottom <= y) continue;
+            for (; y < run.top; ++y, p += pixels.stride) *p = background_;
+            for (const int end = std::min<int>(run.bottom, box.bottom); y < end; ++y, p += pixels.stride)
+                *p = run.colour;
         }
+        for (; y < box.bottom; ++y, p += pixels.stride) *p = background_;
     }
 }
 
