@@ -146,18 +146,27 @@ class AnswersOnTheLine : public WorkerReports {
     }
 };
 
-TEST_F(AnswersOnTheLine, TheAnswerToTheSecondInitialFrameIsDroppedNotReadAsTheNextOne) {
+// The poll of the receive queue at which the answer to the second initial frame arrives.
+class TheAnswerToTheSecondInitialFrame : public AnswersOnTheLine,
+                                         public ::testing::WithParamInterface<unsigned> {};
+
+TEST_P(TheAnswerToTheSecondInitialFrame, IsDroppedNotReadAsTheNextOne) {
     // Polls of the receive queue: 1 the quiet check before the initial frames; 2 to 5 the first
-    // cycle (lead byte, three blocks); 6 and 7 the quiet checks after it; 8 on the next cycle.
-    Queue(Answer(10, 11), 2);  // to the first initial frame
-    Queue(Answer(66, 66), 6);  // to the second, right behind it on the line
-    Queue(Answer(20, 21), 8);  // to the first poll frame
+    // cycle (lead byte, three blocks); 6 to 17 the drain after it (600 ms of checks, the answer
+    // to the second frame may begin late); 18 on the next cycle.
+    Queue(Answer(10, 11), 2);           // to the first initial frame
+    Queue(Answer(66, 66), GetParam());  // to the second
+    Queue(Answer(20, 21), 18);          // to the first poll frame
     RunFromTheOpen();
     EXPECT_EQ(rig.Cycles(), 2);
     EXPECT_EQ(rig.Report(0).levelDc, 20);
     EXPECT_EQ(rig.Report(1).levelDc, 21);
     EXPECT_EQ(fake.Counts().written, 4u * 13u);  // two initial frames, two poll frames
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, TheAnswerToTheSecondInitialFrame,
+                         ::testing::Values(6u,     // right behind the first on the line
+                                           14u));  // begun half a second after the first cycle
 
 TEST_F(AnswersOnTheLine, TheRestOfAnAnswerCutShortIsDroppedBeforeTheInitialFrames) {
     // Polls: 1 and 2 the quiet checks before the initial frames, 3 on the first cycle.
