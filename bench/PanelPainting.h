@@ -73,7 +73,7 @@ class PanelPainting {
             painter.translate(PanelInStore);
             if (nextCycle_) {
                 // The panel asks Qt to repaint a wider region, and paints only what changed.
-                FindChanges(last_[m], drawings_[m], changed_);
+                FindChanges(last_[m], drawings_[m], changed_, drawings_[m].SameFirstCalls(last_[m]));
                 asked_ = ScreenRegion(changed_);
                 layers_[m].Paint(painter, drawings_[m], &changed_);
             } else {

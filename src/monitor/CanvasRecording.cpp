@@ -9,13 +9,7 @@ namespace {
 
 using Box = ChangedArea::Box;
 
-// What the calls before one leave it to draw with.
-struct DrawState {
-    Pen pen{};
-    Font font{};
-    Color textColor = colors::Black;
-    int x = 0, y = 0;
-};
+using DrawState = CanvasRecording::DrawState;
 
 bool IsEmpty(const Box& b) {
     return b.right <= b.left || b.bottom <= b.top;
@@ -118,27 +112,31 @@ void CanvasRecording::Replay(Canvas& target) const {
     Replay(target, 0, calls_.size());
 }
 
+CanvasRecording::DrawState CanvasRecording::StateAfter(std::size_t calls) const {
+    DrawState state;
+    for (std::size_t i = 0; i < calls && i < calls_.size(); ++i) {
+        const Call& call = calls_[i];
+        if (call.kind == Call::Move || call.kind == Call::Line) {
+            state.x = call.a;
+            state.y = call.b;
+        } else if (call.kind == Call::Path) {
+            state.x = steps_[static_cast<std::size_t>(call.a + call.b - 1)].x;
+            state.y = steps_[static_cast<std::size_t>(call.a + call.b - 1)].y;
+        } else if (call.kind == Call::TextColor) {
+            state.textColor = call.color;
+        } else if (call.kind == Call::SelectPen) {
+            state.pen = Pen{call.color, call.a};
+        } else if (call.kind == Call::SelectFont) {
+            state.font = fonts_[static_cast<std::size_t>(call.a)];
+        }
+    }
+    return state;
+}
+
 void CanvasRecording::Replay(Canvas& target, std::size_t from, std::size_t to) const {
     to = std::min(to, calls_.size());
     if (from > 0 && from < to) {
-        // What the calls before from leave to draw with.
-        DrawState state;
-        for (std::size_t i = 0; i < from; ++i) {
-            const Call& call = calls_[i];
-            if (call.kind == Call::Move || call.kind == Call::Line) {
-                state.x = call.a;
-                state.y = call.b;
-            } else if (call.kind == Call::Path) {
-                state.x = steps_[static_cast<std::size_t>(call.a + call.b - 1)].x;
-                state.y = steps_[static_cast<std::size_t>(call.a + call.b - 1)].y;
-            } else if (call.kind == Call::TextColor) {
-                state.textColor = call.color;
-            } else if (call.kind == Call::SelectPen) {
-                state.pen = Pen{call.color, call.a};
-            } else if (call.kind == Call::SelectFont) {
-                state.font = fonts_[static_cast<std::size_t>(call.a)];
-            }
-        }
+        const DrawState state = StateAfter(from);
         target.SelectPen(state.pen);
         target.SelectFont(state.font);
         target.SetTextColor(state.textColor);
@@ -221,14 +219,15 @@ std::size_t CanvasRecording::StepsOfFirstCalls(std::size_t calls) const {
 }
 
 void CanvasRecording::AddChangesSince(const CanvasRecording& before, const TextChange& textChange,
-                                      ChangedArea& changed) const {
+                                      ChangedArea& changed, std::size_t sameFirstCalls) const {
     if (width_ != before.width_ || height_ != before.height_ || calls_.size() != before.calls_.size() ||
         CoversWholeArea() != before.CoversWholeArea()) {
         changed.AddWhole();
         return;
     }
-    DrawState was, now;
-    for (std::size_t i = 0; i < calls_.size(); ++i) {
+    // The same calls leave the same pen, font, colour and point.
+    DrawState was = StateAfter(sameFirstCalls), now = was;
+    for (std::size_t i = sameFirstCalls; i < calls_.size(); ++i) {
         const Call& o = before.calls_[i];
         const Call& n = calls_[i];
         if (o.kind != n.kind) {

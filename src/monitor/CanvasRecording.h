@@ -50,8 +50,18 @@ class CanvasRecording final : public Canvas {
     // call that paints the same as before adds nothing, whatever else changed around it, since
     // everything is painted opaque. Drawings of other sizes, or whose calls are not of the same
     // kinds in the same order, differ everywhere.
-    void AddChangesSince(const CanvasRecording& before, const TextChange& textChange,
-                         ChangedArea& changed) const;
+    // The first sameFirstCalls calls, known to be the same as before's, are passed over.
+    void AddChangesSince(const CanvasRecording& before, const TextChange& textChange, ChangedArea& changed,
+                         std::size_t sameFirstCalls = 0) const;
+
+    // What the calls before one leave it to draw with.
+    struct DrawState {
+        Pen pen{};
+        Font font{};
+        Color textColor = colors::Black;
+        int x = 0, y = 0;
+    };
+    DrawState StateAfter(std::size_t calls) const;
 
     int Width() const override { return width_; }
     int Height() const override { return height_; }

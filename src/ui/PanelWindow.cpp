@@ -80,9 +80,11 @@ QRegion PanelView::RunPass() {
         ++passCount_;
     }
     std::swap(shown_, next_);
-    FindChanges(next_, shown_, changed_);
+    // The first calls that stay (the templates, the axis) are compared once, for both.
+    const std::size_t same = shown_.SameFirstCalls(next_);
+    FindChanges(next_, shown_, changed_, same);
     unpainted_.Add(changed_);
-    steady_.Follow(next_, shown_);
+    steady_.Follow(shown_, same);
     return changed_.Empty() ? QRegion() : ScreenRegion(changed_);
 }
 

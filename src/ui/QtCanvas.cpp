@@ -423,9 +423,10 @@ void QtCanvas::DrawPixels(int x, int y, int width, int height, const std::uint32
     });
 }
 
-void FindChanges(const CanvasRecording& before, const CanvasRecording& after, ChangedArea& changed) {
+void FindChanges(const CanvasRecording& before, const CanvasRecording& after, ChangedArea& changed,
+                 std::size_t sameFirstCalls) {
     changed.Start(after.Width(), after.Height());
-    after.AddChangesSince(before, AddTextChange, changed);
+    after.AddChangesSince(before, AddTextChange, changed, sameFirstCalls);
 }
 
 QRegion ScreenRegion(const ChangedArea& changed) {

@@ -61,7 +61,8 @@ class QtCanvas final : public Canvas {
 };
 
 // Where after, painted by a QtCanvas, may differ from before: changed starts again over after's area.
-void FindChanges(const CanvasRecording& before, const CanvasRecording& after, ChangedArea& changed);
+void FindChanges(const CanvasRecording& before, const CanvasRecording& after, ChangedArea& changed,
+                 std::size_t sameFirstCalls = 0);
 // The part of the screen that shows changed: its bands' bounds widened to blocks of columns, so
 // that neighbouring bands join into few rectangles.
 QRegion ScreenRegion(const ChangedArea& changed);

@@ -51,8 +51,7 @@ bool SteadyLayer::Make(const CanvasRecording& drawing, std::size_t calls) {
     return true;
 }
 
-void SteadyLayer::Follow(const CanvasRecording& last, const CanvasRecording& next) {
-    const std::size_t same = next.SameFirstCalls(last);
+void SteadyLayer::Follow(const CanvasRecording& next, std::size_t same) {
     if (calls_ > same) calls_ = 0;
     if (calls_ == 0 && same > 0 && same == lastSame_ && next.StepsOfFirstCalls(same) >= StepsWorthKeeping)
         calls_ = Make(next, same) ? same : 0;

@@ -23,7 +23,11 @@ class SteadyLayer {
     // After each pass, with the pass before it: the layer is kept while its calls stay the same,
     // dropped when one of them changes, and made once the same first calls, steps enough among
     // them, were drawn by three passes in a row.
-    void Follow(const CanvasRecording& last, const CanvasRecording& next);
+    void Follow(const CanvasRecording& last, const CanvasRecording& next) {
+        Follow(next, next.SameFirstCalls(last));
+    }
+    // The same, with the first calls next has the same as the pass before it.
+    void Follow(const CanvasRecording& next, std::size_t same);
     // The pass last followed on painter (whole, or within clip): the layer's pixels, then the calls
     // after them. Without a layer, or where the painter's pixels cannot be written straight, all
     // the calls, as PaintRecording paints them.

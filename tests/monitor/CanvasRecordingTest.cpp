@@ -436,6 +436,28 @@ TEST(CanvasRecording, ChangesSinceAnotherDrawingAreThePartsOfTheCallsThatDiffer)
         EXPECT_EQ(changed.Boxes(), c.boxes) << c.change;
         EXPECT_EQ(changed.Empty(), c.boxes.empty()) << c.change;
     }
+    // After first calls both drawings have the same, which leave a pen, a font, a colour and a
+    // point: passed over, they change nothing of what is found.
+    for (const Case& c : cases) {
+        CanvasRecording before, after;
+        for (CanvasRecording* d : {&before, &after}) {
+            d->Start(64, 40);
+            const PathStep axis[] = {{0, 38, true}, {63, 38, false}, {40, 7, false}};
+            d->SelectPen({colors::Red, 2});
+            d->Path(axis, 3);
+            d->SelectFont({"Arial Cyr", 14, 6, true});
+            d->SetTextColor(colors::Blue);
+            c.draw(*d, d == &after);
+        }
+        const std::size_t same = after.SameFirstCalls(before);
+        EXPECT_GE(same, 4u) << c.change;
+        ChangedArea whole, skipped;
+        whole.Start(64, 40);
+        skipped.Start(64, 40);
+        after.AddChangesSince(before, cell, whole);
+        after.AddChangesSince(before, cell, skipped, same);
+        EXPECT_EQ(skipped.Boxes(), whole.Boxes()) << c.change;
+    }
     // A drawing of another size.
     CanvasRecording small, large;
     small.Start(64, 40);
