@@ -105,7 +105,12 @@ TEST(WorkerOnPty, InitialFramesASecondAfterTheOpenThenHalfASecondLaterThenPollin
     // may take the second frame off the wire before the station has read it, and then the first
     // ordinary frame (Adaptation) is in its place, after the drain.
     const bool secondInitial = frames[1].bytes == initial;
-    EXPECT_NEAR(frames[1].ms - frames[0].ms, secondInitial ? 500 : 1100, 150);
+    if (secondInitial) {
+        EXPECT_NEAR(frames[1].ms - frames[0].ms, 500, 150);
+    } else {  // twelve checks of the line after the 500 ms, each a sleep and a call
+        EXPECT_GE(frames[1].ms - frames[0].ms, 1050);
+        EXPECT_LT(frames[1].ms - frames[0].ms, 1500);
+    }
     for (std::size_t i = 2; i < frames.size(); ++i) {
         EXPECT_EQ(frames[i].bytes[1], 0x02) << "frame " << i;
         EXPECT_LT(frames[i].ms - frames[i - 1].ms, 1000) << "frame " << i;  // no pause between cycles
