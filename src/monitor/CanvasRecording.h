@@ -61,7 +61,6 @@ class CanvasRecording final : public Canvas {
         Color textColor = colors::Black;
         int x = 0, y = 0;
     };
-    DrawState StateAfter(std::size_t calls) const;
 
     int Width() const override { return width_; }
     int Height() const override { return height_; }
@@ -77,6 +76,8 @@ class CanvasRecording final : public Canvas {
     void DrawPixels(int x, int y, int width, int height, const std::uint32_t* pixels) override;
 
   private:
+    // What the first calls leave to draw with.
+    DrawState StateAfter(std::size_t calls) const;
     struct Call {
         // Kept small (24 bytes): a pass records some 3000 calls, and a new pass is compared
         // with the last one.

@@ -23,9 +23,10 @@ constexpr QPoint KeyboardMenuPoint{8, 8};
 
 std::uint64_t arrangement = 0;
 
-// The image every panel paints into before its pixels go to the screen: one at a time, on the
-// window thread, so one image, as large as the largest panel, serves them all and stays in the
-// cache. Only what lies within the panel is copied from it.
+// The image a panel paints into where it cannot write into the window's store (partly covered,
+// grabbed, on a screen of more device pixels than pixels): one at a time, on the window thread,
+// so one image, as large as the largest panel, serves them all and stays in the cache. Only
+// what lies within the panel is copied from it.
 QImage& SharedPixels(QSize size, qreal ratio) {
     static QImage pixels;
     static const bool emptiedWithTheApplication = [] {
