@@ -65,6 +65,17 @@ void AddDifference(ChangedArea& changed, const Box& a, const Box& b) {
 
 // Adds where a step painted, before and now, when the two may differ, and moves both points on.
 void CompareStep(DrawState& was, DrawState& now, PathStep o, PathStep n, ChangedArea& changed) {
+    if (!o.move && !n.move && o.x == n.x && o.x == was.x && was.x == now.x && was.y == now.y &&
+        was.pen == now.pen && was.pen.width <= 1 && (o.y > was.y) == (n.y > was.y) && o.y != was.y &&
+        n.y != was.y) {
+        // Two bars up or down the same column from the same point, the end left out: they differ
+        // in the rows between their ends. Most steps of a spectrum are such.
+        const int shift = o.y > was.y ? 0 : 1;
+        if (o.y != n.y) changed.Add({o.x, std::min(o.y, n.y) + shift, o.x + 1, std::max(o.y, n.y) + shift});
+        was.y = o.y;
+        now.y = n.y;
+        return;
+    }
     if (o.move != n.move) {
         if (!o.move) changed.Add(LineBox(was, o.x, o.y));
         if (!n.move) changed.Add(LineBox(now, n.x, n.y));

@@ -112,6 +112,36 @@ class ChangedArea {
         }
     }
 
+    // Columns a block holds: a byte of a band's word.
+    static constexpr int BlockColumns = 8;
+    // Calls run(l, r) for each run of blocks in which the band changed, as columns, left to
+    // right; r is at most the width. The screen is told of changes in whole blocks.
+    template <typename Run>
+    void ForEachBlockRun(int band, Run&& run) const {
+        const Extent& e = bounds_[static_cast<std::size_t>(band)];
+        if (e.right <= e.left) return;
+        const Word* w = BandWords(band);
+        int open = -1;  // the first column of the run of blocks open
+        const auto close = [&](int end) {
+            if (open >= 0) run(open, end < width_ ? end : width_);
+            open = -1;
+        };
+        for (int i = e.left / WordBits, last = (e.right - 1) / WordBits; i <= last; ++i) {
+            const int first = i * WordBits;
+            if (w[i] == 0) {
+                close(first);
+                continue;
+            }
+            for (int b = 0; b < WordBits; b += BlockColumns) {
+                if (((w[i] >> b) & ((Word{1} << BlockColumns) - 1)) == 0)
+                    close(first + b);
+                else if (open < 0)
+                    open = first + b;
+            }
+        }
+        close(width_);
+    }
+
   private:
     using Word = std::uint64_t;
     static constexpr int WordBits = 64;

@@ -434,8 +434,7 @@ QRegion ScreenRegion(const ChangedArea& changed) {
     // Every rectangle costs a request to the X server of its own, every pixel a write into the
     // window's store (the costlier, from memory not in the cache): runs are widened to half cache
     // lines of the store's rows, and runs one of those apart join.
-    constexpr int BlockColumns = 8;
-    constexpr int JoinedGap = 2 * BlockColumns;
+    constexpr int JoinedGap = 2 * ChangedArea::BlockColumns;
     std::vector<QRect> rects;
     for (int band = 0; band < changed.Bands(); ++band) {
         const int top = band * ChangedArea::BandRows;
@@ -444,9 +443,7 @@ QRegion ScreenRegion(const ChangedArea& changed) {
         const auto close = [&] {
             if (right > left) rects.emplace_back(left, top, right - left, height);
         };
-        changed.ForEachRun(band, 0, changed.Width(), [&](int l, int r) {
-            l = l / BlockColumns * BlockColumns;
-            r = std::min((r + BlockColumns - 1) / BlockColumns * BlockColumns, changed.Width());
+        changed.ForEachBlockRun(band, [&](int l, int r) {
             if (right + JoinedGap >= l && right > left) {
                 right = std::max(right, r);
                 return;

@@ -208,6 +208,16 @@ TEST(ChangedArea, KeepsTheColumnsEachBandOfRowsChangedIn) {
     std::vector<Box> runs;
     area.ForEachRun(0, 15, 128, [&](int l, int r) { runs.push_back({l, 0, r, 8}); });
     EXPECT_EQ(runs, (std::vector<Box>{{15, 0, 20, 8}, {60, 0, 70, 8}}));
+    // In blocks of eight columns: across a word's end, up to the area's edge.
+    const auto blocksOf = [&](int band) {
+        std::vector<std::pair<int, int>> blocks;
+        area.ForEachBlockRun(band, [&](int l, int r) { blocks.emplace_back(l, r); });
+        return blocks;
+    };
+    EXPECT_EQ(blocksOf(0), (std::vector<std::pair<int, int>>{{8, 24}, {56, 72}}));
+    EXPECT_EQ(blocksOf(3), (std::vector<std::pair<int, int>>{{0, 130}}));
+    area.Add({127, 17, 129, 18});
+    EXPECT_EQ(blocksOf(2), (std::vector<std::pair<int, int>>{{0, 16}, {120, 130}}));
     // Down a column: the rows of its changed bands, cut to the rows asked for.
     std::vector<std::pair<int, int>> down;
     const auto rowsOf = [&](int column, int top, int bottom) {
@@ -244,6 +254,7 @@ TEST(ChangedArea, KeepsTheColumnsEachBandOfRowsChangedIn) {
     EXPECT_TRUE(area.Empty());
     EXPECT_FALSE(area.AnyIn(3, 0, 130));
     EXPECT_TRUE(rowsOf(65, 0, 30).empty());
+    EXPECT_TRUE(blocksOf(3).empty());
     area.Add({1, 1, 2, 2});
     EXPECT_EQ(area.Boxes(), (std::vector<Box>{{1, 0, 2, 8}}));
     EXPECT_EQ(rowsOf(65, 0, 30), (std::vector<std::pair<int, int>>{}));
