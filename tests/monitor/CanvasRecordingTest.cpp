@@ -357,6 +357,18 @@ TEST(CanvasRecording, ChangesSinceAnotherDrawingAreThePartsOfTheCallsThatDiffer)
              c.Path(bars, 4);
          },
          {{5, 8, 6, 24}}},
+        {"a path's bar up a column grown to row 8: rows 8-15, its end left out",
+         [](Canvas& c, bool after) {
+             const PathStep bar[] = {{5, 39, true}, {5, after ? 7 : 15, false}};
+             c.Path(bar, 2);
+         },
+         {{5, 8, 6, 16}}},
+        {"a path's bar down a column shrunk to row 8: rows 8-15, its end left out",
+         [](Canvas& c, bool after) {
+             const PathStep bar[] = {{5, 0, true}, {5, after ? 8 : 16, false}};
+             c.Path(bar, 2);
+         },
+         {{5, 8, 6, 16}}},
         {"a path of another length: all that both paint",
          [](Canvas& c, bool after) {
              const PathStep before[] = {{5, 39, true}, {5, 20, false}, {6, 39, true}, {6, 30, false}};
