@@ -35,6 +35,7 @@ PainterPixels PixelsOf(QPainter& painter, int width, int height) {
     const int dx = static_cast<int>(move.dx()), dy = static_cast<int>(move.dy());
     return {reinterpret_cast<QRgb*>(image->bits()),
             image->bytesPerLine() / 4,
+            format,
             dx,
             dy,
             std::max(0, -dx),
@@ -124,16 +125,30 @@ void FillBatch::Add(int left, int top, int right, int bottom, Color color) {
 }
 
 void FillBatch::AddColumnWithin(int x, int top, int bottom) {
-    const auto add = [&](int t, int b) {
-        if (pixels_)
-            WriteColumn(x, t, b);
+    if (!pixels_) {
+        const auto add = [&](int t, int b) { AddWithin(x, t, x + 1, b); };
+        if (clip_)
+            clip_->ForEachRunDown(x, top, bottom, add);
         else
-            AddWithin(x, t, x + 1, b);
+            add(top, bottom);
+        return;
+    }
+    // Straight into the image, run by run: most of a pass's bars and steps are such columns.
+    if (x < pixels_.left || x >= pixels_.right) return;
+    top = std::max(top, pixels_.top);
+    bottom = std::min(bottom, pixels_.bottom);
+    if (bottom <= top) return;
+    const QRgb pixel = qRgb(color_.r, color_.g, color_.b);
+    const qsizetype stride = pixels_.stride;
+    QRgb* const first = pixels_.At(x, top);
+    const auto write = [&](int t, int b) {
+        for (QRgb *p = first + (t - top) * stride, *end = first + (b - top) * stride; p != end; p += stride)
+            *p = pixel;
     };
     if (clip_)
-        clip_->ForEachRunDown(x, top, bottom, add);
+        clip_->ForEachRunDown(x, top, bottom, write);
     else
-        add(top, bottom);
+        write(top, bottom);
 }
 
 void FillBatch::AddWithin(int left, int top, int right, int bottom) {
@@ -173,16 +188,6 @@ void FillBatch::Write(int left, int top, int right, int bottom) {
     }
     for (int y = top; y < bottom; ++y, row += stride)
         for (int x = 0; x < width; ++x) row[x] = pixel;
-}
-
-void FillBatch::WriteColumn(int x, int top, int bottom) {
-    if (x < pixels_.left || x >= pixels_.right) return;
-    top = std::max(top, pixels_.top);
-    bottom = std::min(bottom, pixels_.bottom);
-    if (bottom <= top) return;
-    const QRgb pixel = qRgb(color_.r, color_.g, color_.b);
-    QRgb* p = pixels_.At(x, top);
-    for (int y = top; y < bottom; ++y, p += pixels_.stride) *p = pixel;
 }
 
 void FillBatch::Paint() {

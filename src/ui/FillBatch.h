@@ -23,7 +23,8 @@ namespace kestal {
 struct PainterPixels {
     QRgb* bits = nullptr;  // the image's first pixel
     qsizetype stride = 0;  // pixels from one row to the next
-    int dx = 0, dy = 0;    // where the painter's (0, 0) lies in the image
+    QImage::Format format = QImage::Format_Invalid;
+    int dx = 0, dy = 0;  // where the painter's (0, 0) lies in the image
     // The painter's columns and rows that may be written: in the image, and in the area asked for.
     int left = 0, top = 0, right = 0, bottom = 0;
 
@@ -57,6 +58,8 @@ class FillBatch {
     }
     // Paints what was gathered and empties the batch.
     void Paint();
+    // The painter's pixels, where they are written straight.
+    const PainterPixels& Pixels() const { return pixels_; }
 
   private:
     struct Span {
@@ -76,7 +79,6 @@ class FillBatch {
     // A column of the batch's colour, cut to the clip.
     void AddColumnWithin(int x, int top, int bottom);
     void Write(int left, int top, int right, int bottom);
-    void WriteColumn(int x, int top, int bottom);
     void PaintSpans();
     void PaintColumnsAsBands();
     void PaintRects(const QRect* rects, int count);

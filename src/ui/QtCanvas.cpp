@@ -1,19 +1,15 @@
 #include "ui/QtCanvas.h"
 
-#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QGlyphRun>
-#include <QRawFont>
 #include <QString>
-#include <QTextLayout>
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <map>
-#include <string>
 #include <tuple>
-#include <unordered_map>
 #include <vector>
+
+#include "ui/ShapedText.h"
 
 namespace kestal {
 
@@ -35,123 +31,6 @@ int StretchForAverageWidth(const QFont& font, int width) {
     const int stretch = natural > 0 ? std::clamp(qRound(100 * width / natural), 50, 200) : 100;
     known.emplace(key, stretch);
     return stretch;
-}
-
-// A text laid out once for its font: the panels draw the same few dozen texts on every pass,
-// and a few that change (a readout's numbers) are compared glyph by glyph with the last ones.
-struct ShapedText {
-    struct Glyph {
-        quint32 index;
-        QPointF position;
-        int run;
-        int inkLeft, inkRight;  // the columns its pixels lie in, from the text's left edge
-    };
-    QList<QGlyphRun> runs;
-    std::vector<QRawFont> faces;  // each run's font
-    std::vector<Glyph> glyphs;    // in the runs' order
-    int advance = 0;
-    int height = 0;
-};
-
-ShapedText Shape(const QFont& font, const QString& text) {
-    ShapedText shaped;
-    QTextLayout layout(text, font);
-    layout.setCacheEnabled(false);
-    layout.beginLayout();
-    const QTextLine line = layout.createLine();
-    layout.endLayout();
-    // The same advance as QFontMetrics::horizontalAdvance, without shaping the text again.
-    shaped.advance = line.isValid() ? qRound(line.horizontalAdvance()) : 0;
-    shaped.height = QFontMetrics(font).height();
-    shaped.runs = layout.glyphRuns();
-    for (int r = 0; r < shaped.runs.size(); ++r) {
-        const QGlyphRun& run = shaped.runs[r];
-        const QRawFont& face = shaped.faces.emplace_back(run.rawFont());
-        const QList<quint32> indexes = run.glyphIndexes();
-        const QList<QPointF> positions = run.positions();
-        for (qsizetype i = 0; i < indexes.size(); ++i) {
-            // The outline's box, rounded out, holds every pixel the glyph is drawn with.
-            const QRectF ink = face.boundingRect(indexes[i]);
-            shaped.glyphs.push_back({indexes[i], positions[i], r,
-                                     static_cast<int>(std::floor(positions[i].x() + ink.left())),
-                                     static_cast<int>(std::ceil(positions[i].x() + ink.right()))});
-        }
-    }
-    return shaped;
-}
-
-// A text in its font, as the texts' cache looks it up without making a key.
-struct TextInFont {
-    std::string_view face;
-    int height, width;
-    bool bold;
-    std::string_view utf8;
-    bool operator==(const TextInFont&) const = default;
-};
-
-struct TextKey {
-    std::string face;
-    int height, width;
-    bool bold;
-    std::string utf8;
-    operator TextInFont() const { return {face, height, width, bold, utf8}; }
-};
-
-struct TextKeyHash {
-    using is_transparent = void;
-    std::size_t operator()(const TextInFont& t) const {
-        const std::hash<std::string_view> hash;
-        return hash(t.utf8) ^
-               (hash(t.face) * 31 + static_cast<std::size_t>(t.height * 1009 + t.width * 7 + t.bold));
-    }
-};
-
-struct TextKeyEqual {
-    using is_transparent = void;
-    bool operator()(const TextInFont& a, const TextInFont& b) const { return a == b; }
-};
-
-std::unordered_map<TextKey, ShapedText, TextKeyHash, TextKeyEqual>& ShapedTexts() {
-    static std::unordered_map<TextKey, ShapedText, TextKeyHash, TextKeyEqual> cache;
-    static const bool emptiedWithTheApplication = [] {
-        qAddPostRoutine([] { cache.clear(); });  // the fonts go with the application
-        return true;
-    }();
-    (void)emptiedWithTheApplication;
-    return cache;
-}
-
-// Room for this many texts more: the cache is emptied only here, so that the references Shaped
-// returns after it hold until the next call. Changing numbers would otherwise pile up.
-void MakeRoomForTexts(std::size_t texts) {
-    constexpr std::size_t MostTexts = 1024;
-    if (ShapedTexts().size() + texts > MostTexts) ShapedTexts().clear();
-}
-
-// qfont stands for font; without it, it is made only if the text is not yet known.
-const ShapedText& Shaped(const Font& font, const QFont* qfont, std::string_view utf8) {
-    auto& cache = ShapedTexts();
-    const TextInFont text{font.face, font.height, font.width, font.bold, utf8};
-    if (const auto found = cache.find(text); found != cache.end()) return found->second;
-    ShapedText shaped = Shape(qfont ? *qfont : QtFontFor(font),
-                              QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
-    return cache
-        .emplace(TextKey{std::string(font.face), font.height, font.width, font.bold, std::string(utf8)},
-                 std::move(shaped))
-        .first->second;
-}
-
-// Glyphs may reach out of their cell by a bearing or an accent: a margin of the cell's height
-// to the sides, and of half of it above and below, holds them.
-ChangedArea::Box CellWithGlyphs(int x, int y, const ShapedText& text) {
-    const int side = text.height, edge = text.height / 2;
-    return {x - side, y - edge, x + text.advance + side, y + text.height + edge};
-}
-
-// The rows a text's glyphs may reach, around a glyph's columns.
-ChangedArea::Box GlyphBox(int x, int y, const ShapedText& text, const ShapedText::Glyph& glyph) {
-    const int edge = text.height / 2;
-    return {x + glyph.inkLeft, y - edge, x + glyph.inkRight, y + text.height + edge};
 }
 
 // Where a text written again paints otherwise. In the same place, font and colour: the glyphs
@@ -357,6 +236,11 @@ void QtCanvas::TextOut(int x, int y, std::string_view utf8) {
     const ChangedArea::Box reach = CellWithGlyphs(x, y, text);
     if (!fills_.Touches(reach.left, reach.top, reach.right, reach.bottom)) return;
     fills_.Add(x, y, x + text.advance, y + text.height, colors::White);
+    if (fills_.Pixels()) {
+        fills_.Paint();  // the cell lies under the glyphs
+        if (WriteGlyphs(fills_.Pixels(), clip_, x, y, text, qRgb(textColor_.r, textColor_.g, textColor_.b)))
+            return;
+    }
     const QPointF origin(x, y);
     if (!clip_ || clip_->Covers(reach)) {
         PaintWithin(reach, [&] {

@@ -202,26 +202,34 @@ class QtCanvasTest : public QObject {
         const Font font{std::string_view(faceBytes.constData(), static_cast<std::size_t>(faceBytes.size())),
                         height, width, bold};
 
-        QImage want(200, 30, QImage::Format_RGB32);
-        want.fill(Qt::white);
-        {
-            QPainter painter(&want);
-            const QFont qfont = QtFontFor(font);
-            const QFontMetrics metrics(qfont);
-            painter.setFont(qfont);
-            painter.setPen(QColor(255, 0, 0));
-            painter.drawText(QPoint(7, 5 + metrics.ascent()), text);
-        }
-        for (int drawing = 0; drawing < 2; ++drawing) {
-            QImage got(200, 30, QImage::Format_RGB32);
-            got.fill(Qt::white);
-            QPainter painter(&got);
-            QtCanvas canvas(painter, got.width(), got.height());
-            canvas.SelectFont(font);
-            canvas.SetTextColor(colors::Red);
-            canvas.TextOut(7, 5, std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
-            painter.end();
-            QCOMPARE(got, want);
+        // Into the image formats a window's store may have, in two colours: its glyphs' pixels are
+        // kept apart for each.
+        for (const QImage::Format format :
+             {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied, QImage::Format_ARGB32}) {
+            for (const Color colour : {colors::Red, colors::Blue}) {
+                QImage want(200, 30, format);
+                want.fill(Qt::white);
+                {
+                    QPainter painter(&want);
+                    const QFont qfont = QtFontFor(font);
+                    const QFontMetrics metrics(qfont);
+                    painter.setFont(qfont);
+                    painter.setPen(QColor(colour.r, colour.g, colour.b));
+                    painter.drawText(QPoint(7, 5 + metrics.ascent()), text);
+                }
+                for (int drawing = 0; drawing < 2; ++drawing) {
+                    QImage got(200, 30, format);
+                    got.fill(Qt::white);
+                    QPainter painter(&got);
+                    QtCanvas canvas(painter, got.width(), got.height());
+                    canvas.SelectFont(font);
+                    canvas.SetTextColor(colour);
+                    canvas.TextOut(7, 5,
+                                   std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+                    painter.end();
+                    QCOMPARE(got, want);
+                }
+            }
         }
     }
 
