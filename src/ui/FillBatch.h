@@ -21,10 +21,10 @@ namespace kestal {
 // painter would paint: 32 bits a pixel, not shared (a write would part it from the painter's), no
 // clip set, no blending, moved by whole pixels only (a widget painted into its window's store).
 struct PainterPixels {
-    QRgb* bits = nullptr;  // the image's first pixel
-    qsizetype stride = 0;  // pixels from one row to the next
-    QImage::Format format = QImage::Format_Invalid;
-    int dx = 0, dy = 0;  // where the painter's (0, 0) lies in the image
+    QRgb* bits = nullptr;                            // the image's first pixel
+    qsizetype stride = 0;                            // pixels from one row to the next
+    QImage::Format format = QImage::Format_Invalid;  // the image's
+    int dx = 0, dy = 0;                              // where the painter's (0, 0) lies in the image
     // The painter's columns and rows that may be written: in the image, and in the area asked for.
     int left = 0, top = 0, right = 0, bottom = 0;
 
