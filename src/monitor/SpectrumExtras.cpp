@@ -102,8 +102,7 @@ void SpectrumExtras::Draw(Canvas& canvas, ModuleState& st, const SettingsBlock& 
         if (roomForWaterfall) DrawWaterfall(canvas, plotHeight, history);
     } else {
         waterfallHistory_ = 0;
-        waterfallRows_ = {};
-        waterfallImage_ = {};
+        waterfall_ = {};
     }
 }
 
@@ -135,7 +134,7 @@ void SpectrumExtras::TakeTrace(const ModuleState& st, const SettingsBlock& s, st
         ResetHolds();
         averageCount_ = averageNext_ = 0;
         std::fill(std::begin(averageSum_), std::end(averageSum_), 0);
-        waterfallCount_ = waterfallNext_ = 0;
+        std::fill(waterfall_.begin(), waterfall_.end(), Canvas::PixelOf(colors::PanelBackground));
         tracking_ = true;
     }
     trace_.valid = true;
@@ -279,33 +278,25 @@ void SpectrumExtras::DrawMarkers(Canvas& plot, const PanelAdditions& a) const {
 }
 
 void SpectrumExtras::RecordWaterfallRow(int history) {
+    const std::uint32_t background = Canvas::PixelOf(colors::PanelBackground);
     if (history != waterfallHistory_) {
         waterfallHistory_ = history;
-        waterfallRows_.assign(static_cast<std::size_t>(history) * Points, 0);
-        waterfallImage_.assign(static_cast<std::size_t>(history) * Points, 0);
-        waterfallCount_ = waterfallNext_ = 0;
+        waterfall_.assign(2 * static_cast<std::size_t>(history) * Points, background);
+        waterfallTop_ = 0;
     }
-    std::uint32_t* row = waterfallRows_.data() + static_cast<std::ptrdiff_t>(waterfallNext_) * Points;
-    const std::uint32_t background = Canvas::PixelOf(colors::PanelBackground);
-    for (int x = 0; x < Points; ++x) row[x] = x > trace_.margin ? LevelColour(trace_.level[x]) : background;
-    waterfallNext_ = (waterfallNext_ + 1) % history;
-    waterfallCount_ = std::min(waterfallCount_ + 1, history);
+    waterfallTop_ = (waterfallTop_ + history - 1) % history;
+    for (const int slot : {waterfallTop_, waterfallTop_ + history}) {
+        std::uint32_t* row = waterfall_.data() + static_cast<std::ptrdiff_t>(slot) * Points;
+        for (int x = 0; x < Points; ++x)
+            row[x] = x > trace_.margin ? LevelColour(trace_.level[x]) : background;
+    }
 }
 
 void SpectrumExtras::DrawWaterfall(Canvas& canvas, int top, int rows) {
     // Time runs down: the newest sweep on the top row.
-    const std::uint32_t background = Canvas::PixelOf(colors::PanelBackground);
-    for (int r = 0; r < rows; ++r) {
-        std::uint32_t* out = waterfallImage_.data() + static_cast<std::ptrdiff_t>(r) * Points;
-        if (r >= waterfallCount_) {
-            std::fill(out, out + Points, background);
-            continue;
-        }
-        const int slot = (waterfallNext_ - 1 - r + 2 * rows) % rows;
-        const std::uint32_t* in = waterfallRows_.data() + static_cast<std::ptrdiff_t>(slot) * Points;
-        std::copy(in, in + Points, out);
-    }
-    canvas.DrawPixels(0, top, Points, rows, waterfallImage_.data());
+    rows = std::min(rows, waterfallHistory_);
+    canvas.DrawPixels(0, top, Points, rows,
+                      waterfall_.data() + static_cast<std::ptrdiff_t>(waterfallTop_) * Points);
     // The colour scale beside it: the top of the level scale at the top.
     std::uint32_t legend[StripBarWidth];
     for (int r = 0; r < rows; ++r) {

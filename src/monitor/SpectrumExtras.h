@@ -93,11 +93,11 @@ class SpectrumExtras {
     int markerX_ = -1;
     int deltaX_ = -1;
 
+    // The sweeps' rows, newest first from waterfallTop_: each is kept twice, a history apart, so
+    // that the last history rows always lie one after the other and are drawn where they lie.
     int waterfallHistory_ = 0;
-    int waterfallCount_ = 0;
-    int waterfallNext_ = 0;
-    std::vector<std::uint32_t> waterfallRows_;  // newest at waterfallNext_ - 1
-    std::vector<std::uint32_t> waterfallImage_;
+    int waterfallTop_ = 0;
+    std::vector<std::uint32_t> waterfall_;
 };
 
 // The trace as CSV: frequency, level and both templates in dB, one line per point drawn.

@@ -334,6 +334,20 @@ TEST_F(Extras, TheWaterfallRunsDownBelowAPlotThatKeepsItsHeight) {
     EXPECT_EQ(TextAt(0, PlotHeight - 14), "70.0MHz");
 }
 
+TEST_F(Extras, AnotherWindowStartsTheWaterfallAgain) {
+    A().waterfall = 1;
+    A().waterfallHistory = 16;
+    SetHeight(PlotHeight + 16);
+    Sweep(40);
+    for (int i = 0; i < 3; ++i) Pass();
+    s.spectrumSpan = 64;
+    for (int i = 0; i < 10; ++i) Pass();  // nine blank passes, then the new window
+    ASSERT_EQ(canvas.blocks.size(), 1u + 16u);
+    const std::uint32_t background = Canvas::PixelOf(colors::PanelBackground);
+    EXPECT_NE(canvas.blocks[0].pixels[100], background);        // its first sweep
+    EXPECT_EQ(canvas.blocks[0].pixels[512 + 100], background);  // none of the window before
+}
+
 TEST_F(Extras, AFrozenPlotStaysWhileDetectionGoesOn) {
     A().maxHold = 1;
     Sweep(30);
