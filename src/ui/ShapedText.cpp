@@ -129,6 +129,14 @@ std::size_t HashOf(const GlyphGroup::Placed& p) {
     return Mix(Mix(p.index, std::hash<qreal>{}(p.x)), std::hash<qreal>{}(p.y));
 }
 
+struct GlyphGroupHash {
+    std::size_t operator()(const GlyphGroup& g) const {
+        std::size_t hash = Mix(static_cast<std::size_t>(g.face), static_cast<std::size_t>(g.height));
+        for (const GlyphGroup::Placed& p : g.glyphs) hash = Mix(hash, HashOf(p));
+        return hash;
+    }
+};
+
 // One glyph so placed, as a number (positions fall on 64ths of a pixel): found without making a
 // group. None for a glyph placed otherwise.
 std::optional<std::uint64_t> PlaceNumber(int face, int height, const GlyphGroup::Placed& p) {
@@ -139,14 +147,6 @@ std::optional<std::uint64_t> PlaceNumber(int face, int height, const GlyphGroup:
     return std::uint64_t(face) | std::uint64_t(height) << 8 | std::uint64_t(p.index) << 16 |
            std::uint64_t(x) << 40 | std::uint64_t(y) << 46;
 }
-
-struct GlyphGroupHash {
-    std::size_t operator()(const GlyphGroup& g) const {
-        std::size_t hash = Mix(static_cast<std::size_t>(g.face), static_cast<std::size_t>(g.height));
-        for (const GlyphGroup::Placed& p : g.glyphs) hash = Mix(hash, HashOf(p));
-        return hash;
-    }
-};
 
 // The pixels QPainter paints glyphs with, column by column from the first one's column: each a
 // bit a row of the cell. None for glyphs of none (a space).
