@@ -1,7 +1,8 @@
 // Texts laid out once for their font: the panels write the same few dozen texts on every pass,
 // and the few that change (a readout's figures) are compared glyph by glyph with the last ones.
-// Where a panel's store is written straight, a text whose glyphs keep apart is written as the
-// pixels QPainter gives each of its glyphs, copied: blending a glyph costs ten times more.
+// Where a panel's store is written straight, a text whose glyphs keep to its cell is written as
+// the pixels QPainter gives each glyph (or each group of glyphs whose pixels meet), copied:
+// blending a glyph costs ten times more.
 // Window thread only.
 #pragma once
 
