@@ -53,7 +53,8 @@ void AddTextChange(const CanvasRecording::PlacedText& before, const CanvasRecord
     const int x = after.x, y = after.y;
     const auto same = [&](const ShapedText::Glyph& a, const ShapedText::Glyph& b) {
         return a.index == b.index && a.position.x() == b.position.x() && a.position.y() == b.position.y() &&
-               was.faces[static_cast<std::size_t>(a.run)] == now.faces[static_cast<std::size_t>(b.run)];
+               was.faceNumbers[static_cast<std::size_t>(a.run)] ==
+                   now.faceNumbers[static_cast<std::size_t>(b.run)];
     };
     const std::vector<ShapedText::Glyph>&o = was.glyphs, &n = now.glyphs;
     std::size_t head = 0, tail = 0;

@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QRawFont>
 #include <QString>
 #include <QTextLayout>
 #include <algorithm>
@@ -36,7 +37,7 @@ ShapedText Shape(const QFont& font, const QString& text) {
     shaped.runs = layout.glyphRuns();
     for (int r = 0; r < shaped.runs.size(); ++r) {
         const QGlyphRun& run = shaped.runs[r];
-        const QRawFont& face = shaped.faces.emplace_back(run.rawFont());
+        const QRawFont face = run.rawFont();
         shaped.faceNumbers.push_back(FaceNumber(face));
         const QList<quint32> indexes = run.glyphIndexes();
         const QList<QPointF> positions = run.positions();
@@ -269,22 +270,6 @@ const Ink* InkOf(const ShapedText& text, std::size_t glyph) {
     return &known.emplace(*place, MeasureInk(text.runs[g.run], {face, text.height, {placed}})).first->second;
 }
 
-const GroupPixels& PixelsOfGroup(const QGlyphRun& run, ColouredGroup&& key) {
-    auto& known = ColouredGroups();
-    if (const auto it = known.find(key); it != known.end()) return it->second;
-    GroupPixels drawn{MeasureInk(run, key.group), {}};
-    const Ink& ink = drawn.ink;
-    if (!ink.Empty()) {
-        QImage image(ink.right - ink.left, ink.bottom - ink.top, key.format);
-        DrawGroup(image, run, key.group, -ink.left, -ink.top, Qt::white, QColor(key.colour));
-        for (int y = 0; y < image.height(); ++y) {
-            const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-            drawn.pixels.insert(drawn.pixels.end(), row, row + image.width());
-        }
-    }
-    return known.emplace(std::move(key), std::move(drawn)).first->second;
-}
-
 int ColumnOf(const ShapedText::Glyph& glyph) {
     return static_cast<int>(std::floor(glyph.position.x()));
 }
@@ -298,6 +283,32 @@ GlyphGroup GroupOf(const ShapedText& text, std::size_t first, std::size_t end) {
         group.glyphs.push_back({g.index, g.position.x() - ColumnOf(lead), g.position.y()});
     }
     return group;
+}
+
+// The group's pixels in a colour, in an image of a format: where it paints is where its glyphs do.
+const GroupPixels& PixelsOfGroup(const ShapedText& text, const ShapedText::Group& g, QRgb colour,
+                                 QImage::Format format) {
+    ColouredGroup key{GroupOf(text, g.first, g.end), colour, format};
+    auto& known = ColouredGroups();
+    if (const auto it = known.find(key); it != known.end()) return it->second;
+    const int column = ColumnOf(text.glyphs[g.first]);
+    GroupPixels drawn{{g.ink.left - column, g.ink.right - column, g.ink.top, g.ink.bottom, true, {}}, {}};
+    Ink& ink = drawn.ink;
+    ink.columns.assign(static_cast<std::size_t>(ink.right - ink.left), 0);
+    for (std::size_t i = g.first; i < g.end; ++i) {
+        const Ink& glyph = *InkOf(text, i);
+        const int shift = ColumnOf(text.glyphs[i]) - column;
+        for (int x = glyph.left; x < glyph.right; ++x)
+            ink.columns[static_cast<std::size_t>(x + shift - ink.left)] |= glyph.RowsOf(x);
+    }
+    QImage image(ink.right - ink.left, ink.bottom - ink.top, format);
+    DrawGroup(image, text.runs[text.glyphs[g.first].run], key.group, -ink.left, -ink.top, Qt::white,
+              QColor(colour));
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        drawn.pixels.insert(drawn.pixels.end(), row, row + image.width());
+    }
+    return known.emplace(std::move(key), std::move(drawn)).first->second;
 }
 
 // The groups of the text's glyphs that paint pixels of each other's, each group glyphs next to
@@ -409,8 +420,7 @@ bool WriteGlyphs(const PainterPixels& pixels, const ChangedArea* clip, int x, in
             return false;
         };
         if (clip && !inClip()) continue;
-        const GroupPixels& drawn = PixelsOfGroup(text.runs[text.glyphs[g.first].run],
-                                                 {GroupOf(text, g.first, g.end), colour, pixels.format});
+        const GroupPixels& drawn = PixelsOfGroup(text, g, colour, pixels.format);
         const Ink& ink = drawn.ink;
         const int left = x + ColumnOf(text.glyphs[g.first]) + ink.left, top = y + ink.top;
         const int width = ink.right - ink.left;

@@ -10,7 +10,6 @@
 #include <QGlyphRun>
 #include <QList>
 #include <QPointF>
-#include <QRawFont>
 #include <QRgb>
 #include <cstddef>
 #include <string_view>
@@ -30,8 +29,7 @@ struct ShapedText {
         int inkLeft, inkRight;  // the columns its pixels lie in, from the text's left edge
     };
     QList<QGlyphRun> runs;
-    std::vector<QRawFont> faces;   // each run's font
-    std::vector<int> faceNumbers;  // and its number among the texts' fonts
+    std::vector<int> faceNumbers;  // each run's font, by its number among the texts' fonts
     std::vector<Glyph> glyphs;     // in the runs' order
     int advance = 0;
     int height = 0;
